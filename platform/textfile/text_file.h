@@ -1,0 +1,19 @@
+#pragma once
+// Line files in Windows-1251 with CR LF line ends, as the programs have always kept their lists.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The lines of the file in UTF-8. A line ends at LF, with or without CR before it (a CR at the very
+// end of the file is dropped too); a last line without a line end still counts, so an empty file has
+// no lines. Empty when the file is missing or cannot be read.
+std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+
+// Replaces the file atomically (see SaveFileAtomic) with the lines in Windows-1251, each one,
+// the last included, ended by CR LF. Characters the code page lacks are written as "?".
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace platform

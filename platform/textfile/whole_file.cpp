@@ -1,0 +1,139 @@
+#include "platform/textfile/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+namespace platform {
+namespace {
+
+// Closes the descriptor when the scope ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// A rename or link is durable only once the folder entry itself is on disk.
+void SyncFolder(const std::string& path) {
+    Descriptor dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+// Opens a fresh temporary file beside path; its name is returned in temp.
+int OpenTemporary(const std::string& path, mode_t mode, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the bytes to a new temporary file and flushes them; empty name on failure.
+std::string WriteTemporary(const std::string& path, std::string_view bytes, mode_t mode,
+                           const struct stat* keep) {
+    std::string temp;
+    Descriptor fd(OpenTemporary(path, mode, temp));
+    if (fd.get() < 0)
+        return {};
+    bool ok = WriteAll(fd.get(), bytes);
+    if (ok && keep != nullptr)
+        ok = ::fchmod(fd.get(), keep->st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.Close() && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return {};
+    }
+    return temp;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const std::string temp = WriteTemporary(path, bytes, 0666, exists ? &existing : nullptr);
+    if (temp.empty())
+        return false;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(path);
+    return true;
+}
+
+CreateResult CreateFileOnce(const std::string& path, std::string_view bytes, mode_t mode) {
+    const std::string temp = WriteTemporary(path, bytes, mode, nullptr);
+    if (temp.empty())
+        return CreateResult::Failed;
+    // link() never replaces an existing name, unlike rename().
+    const int linked = ::link(temp.c_str(), path.c_str());
+    const int link_error = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0)
+        return link_error == EEXIST ? CreateResult::AlreadyExists : CreateResult::Failed;
+    SyncFolder(path);
+    return CreateResult::Created;
+}
+
+}  // namespace platform
