@@ -32,6 +32,8 @@ struct Settings {
     int32_t Port_WebServ = 80;
     bool Arch_To_bd_SQL = false;
     int32_t Interval_arch = 10;  // minutes
+    // End a meter's answer as soon as its frame is complete instead of waiting out the time-out.
+    bool Fast_Frame_End = true;
 };
 
 }  // namespace trelmo
