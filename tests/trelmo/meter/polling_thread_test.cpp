@@ -1,0 +1,266 @@
+#include "trelmo/meter/polling_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/trelmo/meter/fake_channel.h"
+#include "tests/trelmo/meter/fake_clock.h"
+#include "tests/trelmo/meter/recording_sink.h"
+#include "tests/trelmo/meter/transcript.h"
+#include "trelmo/meter/null_exchange_log.h"
+
+namespace trelmo {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Catalogue numbers used below.
+constexpr int kPsum = 1;
+constexpr int kPa = 2;
+constexpr int kQc = 8;
+constexpr int kF = 15;
+
+// Answers after "~" and the address.
+const std::string kLinkOk = "R";
+const std::string kPsumAnswer = "M01234";
+const std::string kFAnswer = "1F4998";
+// Powers: total, phases A..C, total reactive, phases A..C.
+const std::string kPowersAnswer =
+    "36"
+    "01234"
+    " 00100"
+    " 00200"
+    "-00300"
+    "00456"
+    " 00010"
+    " 00020"
+    " 00030";
+
+double Start_Time() {
+    return *platform::EncodeDateTime({2024, 3, 15, 10, 0, 0, 0});
+}
+
+std::shared_ptr<const Catalogue> Built_Catalogue() {
+    auto catalogue = std::make_shared<Catalogue>();
+    Build_Catalogue(*catalogue, true);
+    return catalogue;
+}
+
+class PollingThreadTest : public ::testing::Test {
+  protected:
+    PollingThreadTest() {
+        settings.P_S_Q_kVt = true;
+        clock.on_sleep = [this](milliseconds elapsed) {
+            if (elapsed > time_limit && thread) {
+                transcript.Add("time limit");
+                thread->Terminate();
+            }
+            if (on_sleep)
+                on_sleep(elapsed);
+        };
+    }
+
+    // A meter with address and selection; tag numbers as the start of polling assigns them.
+    TSET4TM& Add_Meter(const std::string& address, const std::vector<int>& params) {
+        TSET4TM meter;
+        meter.Name = "M" + address;
+        meter.Adress_SEB_2 = address;
+        meter.Password = "12345";
+        meter.Kol_Params = static_cast<int32_t>(params.size());
+        meter.Nachalo_Tag_OPC = next_tag + 1;
+        meter.Alarm_Tag_OPC = next_tag + 2;
+        for (int32_t j = 1; j <= meter.Kol_Params; ++j) {
+            meter.Numbers_Of_Params_Which_IN_Opros[j] = params[j - 1];
+            meter.Num_Of_Tags_Which_IN_Opros[j] = next_tag + 2 + j;
+        }
+        meter.opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 3;
+        meter.date_opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 4;
+        next_tag += meter.Kol_Params + 5;
+        meters.push_back(meter);
+        return meters.back();
+    }
+
+    // Builds the thread over the meters added so far; the channel answers from the script.
+    void Make_Thread(MeterScript script) {
+        auto fake = std::make_unique<FakeChannel>(transcript, Answer_From(std::move(script)));
+        channel = fake.get();
+        thread = std::make_unique<TOpros_device>(
+            PollingContext{sink, clock, catalogue, settings, started, polling_on, "."},
+            std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(), std::move(fake));
+        thread->Number_of_Thread = 1;
+        thread->Kol_Devices_In_Thread = static_cast<int32_t>(meters.size());
+        thread->SET4_Thread.assign(1, TSET4TM{});
+        thread->SET4_Thread.insert(thread->SET4_Thread.end(), meters.begin(), meters.end());
+        thread->SET4_Thread.resize(meters.size() + 3);
+        thread->NomerTelefona_Thread.resize(meters.size() + 3);
+        for (const TSET4TM& meter : meters)
+            if (!meter.Zapret_Avto_Opros)
+                thread->Opros_avtomat = true;
+    }
+
+    // Stops the thread once the given slot has published its poll time.
+    void Stop_After_Poll_Of(int32_t slot) {
+        sink.on_publish = [slot](TOpros_device& t, const Publication& p) {
+            if (p.G == DateOprosChParam && p.slot == slot)
+                t.Terminate();
+        };
+    }
+
+    void Run() {
+        thread->Start();
+        thread->Join();
+        EXPECT_TRUE(thread->Finished());
+    }
+
+    Transcript transcript;
+    FakeClock clock{Start_Time()};
+    std::shared_ptr<const Catalogue> catalogue = Built_Catalogue();
+    RecordingSink sink{transcript, *catalogue};
+    Settings settings;
+    std::atomic<bool> started{true};
+    std::atomic<bool> polling_on{true};
+    std::vector<TSET4TM> meters;
+    int32_t next_tag = 700;
+    milliseconds time_limit = std::chrono::hours(1);
+    std::function<void(milliseconds)> on_sleep;
+    FakeChannel* channel = nullptr;
+    std::unique_ptr<TOpros_device> thread;
+};
+
+TEST_F(PollingThreadTest, OnePassOverTwoMetersWithAGroupAnswer) {
+    Add_Meter("001", {kPsum, kPa, kQc});
+    Add_Meter("002", {kF, kPsum});
+    Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}, {"36", kPowersAnswer}}},
+                 {"002", {{"R", kLinkOk}, {"1F", kFAnswer}, {"=M", kPsumAnswer}}}});
+    Stop_After_Poll_Of(2);
+    Run();
+    Expect_Golden(transcript, "two_meters_one_pass");
+
+    std::vector<int32_t> first_meter;
+    for (const Publication& p : sink.publications)
+        if (p.slot == 1)
+            first_meter.push_back(p.G);
+    // Qc came with the answer to Pa and is not published on its own.
+    EXPECT_EQ(first_meter,
+              (std::vector<int32_t>{OprosChParam, 0, kPsum, kPa, OprosChParam, DateOprosChParam}));
+}
+
+TEST_F(PollingThreadTest, SilentMeterIsCheckedThreeTimesThenPublishedInAlarm) {
+    settings.Povtor_Zapros = 2;
+    Add_Meter("001", {kPsum, kF, kQc});
+    Make_Thread({});
+    Stop_After_Poll_Of(1);
+    Run();
+    Expect_Golden(transcript, "silent_meter_repeats");
+}
+
+TEST_F(PollingThreadTest, OnRequestMetersWaitForTheirFlag) {
+    for (const char* address : {"001", "002", "003"})
+        Add_Meter(address, {kPsum}).Zapret_Avto_Opros = true;
+    Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
+                 {"002", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
+                 {"003", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}});
+    on_sleep = [this](milliseconds elapsed) {
+        if (elapsed == seconds(1)) {
+            transcript.Add("request #2 and #3");
+            thread->SET4_Thread[2].Must_Opros_Data = true;
+            thread->SET4_Thread[3].Must_Opros_Data = true;
+        }
+    };
+    Stop_After_Poll_Of(3);
+    Run();
+    Expect_Golden(transcript, "on_request");
+    EXPECT_TRUE(thread->All_DEVs_opros_po_zaprosu);
+    for (int32_t slot : {1, 2, 3})
+        EXPECT_FALSE(thread->SET4_Thread[slot].Must_Opros_Data) << slot;
+}
+
+TEST_F(PollingThreadTest, PortThatCannotBeOpenedPublishesOnlyAlarm) {
+    Add_Meter("001", {kPsum, kF});
+    Make_Thread({{"001", {{"R", kLinkOk}}}});
+    channel->open_ok = false;
+    sink.on_publish = [](TOpros_device& t, const Publication& p) {
+        if (p.G == 0)
+            t.Terminate();
+    };
+    Run();
+    Expect_Golden(transcript, "port_not_open");
+}
+
+TEST_F(PollingThreadTest, StopRequestEndsThePollBetweenRequests) {
+    Add_Meter("001", {kPsum, kF, kPa});
+    Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}, {"1F", kFAnswer}, {"36", kPowersAnswer}}}});
+    channel->on_send = [this](const std::string& frame) {
+        if (frame.find("1F") != std::string::npos)
+            thread->Terminate();
+    };
+    Run();
+    Expect_Golden(transcript, "terminate_between_requests");
+}
+
+TEST_F(PollingThreadTest, StopRequestCutsThePauseBetweenPasses) {
+    settings.Interval_oprosa_ch = 3600;
+    Add_Meter("001", {kPsum});
+    Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}});
+    const milliseconds stop_at = seconds(10);
+    on_sleep = [&](milliseconds elapsed) {
+        if (elapsed >= stop_at)
+            thread->Terminate();
+    };
+    Run();
+    EXPECT_LT(clock.elapsed(), stop_at + milliseconds(200));
+}
+
+// Calls the numbers "111" and "222" as asked; only "111" gets through.
+class FakeModemLink final : public ModemLink {
+  public:
+    explicit FakeModemLink(Transcript& transcript) : transcript_(transcript) {}
+    int32_t Find_Modem(const std::string&, int32_t) override { return 1; }
+    void Begin_Session(int32_t) override {}
+    bool Calls_Several_Numbers(int32_t) override { return true; }
+    void Check_Registration(TOpros_device&) override {}
+    bool Dial(TOpros_device& thread) override {
+        transcript_.Add("dial " + thread.Tek_Nomer_telefona + " init \"" + thread.Tek_Stroka_inicializ +
+                        "\"");
+        return thread.Tek_Nomer_telefona == "111";
+    }
+    bool Finish_Pass(TOpros_device& thread) override {
+        transcript_.Add("end call " + thread.Tek_Nomer_telefona);
+        return true;
+    }
+    std::string Filter_Outgoing(const std::string& frame) override { return frame; }
+    std::string Filter_Incoming(const std::string& answer) override { return answer; }
+
+  private:
+    Transcript& transcript_;
+};
+
+TEST_F(PollingThreadTest, TelephonePassCallsEachNumberAndPublishesItsState) {
+    Add_Meter("001", {kPsum});
+    Add_Meter("002", {kPsum});
+    Add_Meter("003", {kPsum});
+    auto fake = std::make_unique<FakeChannel>(transcript,
+                                              Answer_From({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
+                                                           {"002", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
+                                                           {"003", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}}));
+    thread = std::make_unique<TOpros_device>(
+        PollingContext{sink, clock, catalogue, settings, started, polling_on, "."},
+        std::make_unique<NullExchangeLog>(), std::make_unique<FakeModemLink>(transcript), std::move(fake));
+    thread->Number_of_Thread = 1;
+    thread->Kol_Devices_In_Thread = 3;
+    thread->Kol_SET4TM_temp = 3;
+    thread->kol_Group_oprosa_temp = 2;
+    thread->Opros_avtomat = true;
+    thread->SET4_Thread = {TSET4TM{}, meters[0], meters[1], meters[2], TSET4TM{}};
+    thread->NomerTelefona_Thread = {{}, {"111", "71,0,1"}, {"222", ""}, {"111", "ignored"}, {}};
+    Stop_After_Poll_Of(2);
+    Run();
+    Expect_Golden(transcript, "telephone_pass");
+}
+
+}  // namespace
+}  // namespace trelmo

@@ -1,0 +1,98 @@
+#include "trelmo/meter/serial_channel.h"
+
+#include <utility>
+
+#include "trelmo/meter/answer_frame_end.h"
+#include "trelmo/meter/exchange_log_file.h"
+#include "trelmo/meter/frame_log.h"
+
+namespace trelmo {
+namespace {
+
+constexpr std::size_t kReadLimit = 2048;
+
+}  // namespace
+
+SerialChannel::SerialChannel(std::string Port, platform::DeviceNameTable device_names,
+                             const Settings& settings, Clock& clock, ExchangeLog& log, ModemLink& modem,
+                             BoundModem bound_modem)
+    : Port_(std::move(Port)),
+      device_names_(std::move(device_names)),
+      Timeout_Obmen_(settings.Timeout_Merc230),
+      fast_frame_end_(settings.Fast_Frame_End),
+      clock_(clock),
+      log_(log),
+      modem_(modem),
+      bound_modem_(std::move(bound_modem)) {}
+
+bool SerialChannel::Open_Port() {
+    if (port_.IsOpen())
+        return true;
+    return !port_.Open(device_names_.Resolve(Port_));
+}
+
+bool SerialChannel::Setup_Port(TSET4TM& meter) {
+    meter.skorost = Effective_Baud(meter.skorost);
+    const std::optional<platform::Parity> parity = platform::ParityFromLetter(meter.parity);
+    bool configured = port_.IsOpen() && parity;
+    // A virtual port's driver would pass the settings on to the converter, which keeps its own.
+    if (configured && !meter.Virtual_com)
+        configured = !port_.Configure(static_cast<uint32_t>(meter.skorost), *parity);
+    port_.SetTimeouts(Exchange_Timeouts(meter, Timeout_Obmen_));
+    return configured;
+}
+
+void SerialChannel::Set_Timeouts(int mode, const TSET4TM& meter) {
+    const std::optional<ModemTimeouts> modem = Bound_Modem();
+    if (mode == 1 && modem)
+        port_.SetTimeouts(Modem_Dialogue_Timeouts(modem->Timeout_Wait_otvet_from_GSMmodem));
+    else
+        port_.SetTimeouts(Exchange_Timeouts(meter, meter.Timeout));
+}
+
+void SerialChannel::Set_Timeout_Profil(int milliseconds) {
+    Timeout_Profil_ = milliseconds;
+}
+
+void SerialChannel::Send_Packet(const std::string& frame) {
+    const std::string bytes = modem_.Filter_Outgoing(frame);
+    stale_bytes_ = port_.BytesWaiting();
+    port_.Write(bytes);
+    Write_Stamped_Line(log_, clock_, Sent_Frame_Line(frame));
+}
+
+std::string SerialChannel::Read_Packet() {
+    platform::FrameComplete complete;
+    // Bytes left over from an earlier exchange keep the full time-outs, so that a late answer is
+    // never taken for this one.
+    if (fast_frame_end_ && stale_bytes_ == 0 && !Bound_Modem())
+        complete = Is_Whole_Answer;
+    std::string received(kReadLimit, '\0');
+    received.resize(port_.Read(received, complete).size);
+    std::string sr = modem_.Filter_Incoming(received);
+    Write_Stamped_Line(log_, clock_, Received_Answer_Line(sr));
+    return sr;
+}
+
+void SerialChannel::Close() {
+    port_.Close();
+}
+
+std::optional<ModemTimeouts> SerialChannel::Bound_Modem() const {
+    if (!bound_modem_)
+        return std::nullopt;
+    return bound_modem_();
+}
+
+platform::CommTimeouts SerialChannel::Exchange_Timeouts(const TSET4TM& meter, int32_t total_added) const {
+    const std::optional<ModemTimeouts> modem = Bound_Modem();
+    return Meter_Timeouts(
+        {.Timeout_Obmen = Timeout_Obmen_,
+         .Timeout_Profil = Timeout_Profil_,
+         .skorost = meter.skorost,
+         .total_added = total_added,
+         .modem_packet_timeout =
+             modem ? std::optional(modem->Timeout_propuska_packeta_merc228) : std::nullopt});
+}
+
+}  // namespace trelmo

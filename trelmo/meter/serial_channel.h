@@ -1,0 +1,64 @@
+#pragma once
+// A polling thread's channel over a serial port: a COM port, the virtual port of an Ethernet
+// converter, or a port with a GSM modem on it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/serial/device_name.h"
+#include "platform/serial/serial_port.h"
+#include "trelmo/meter/channel.h"
+#include "trelmo/meter/clock.h"
+#include "trelmo/meter/exchange_log.h"
+#include "trelmo/meter/modem_link.h"
+#include "trelmo/meter/port_timeouts.h"
+#include "trelmo/model/settings.h"
+
+namespace trelmo {
+
+class SerialChannel final : public Channel {
+  public:
+    // The time-outs of the modem the link has bound to the port just now; empty when none is.
+    using BoundModem = std::function<std::optional<ModemTimeouts>()>;
+
+    // `Port` is the meters' channel text: a COM name or a device path, resolved by `device_names`.
+    // Every frame sent and every answer read passes `modem`'s filters (NoModemLink leaves them
+    // unchanged). A link that can bind a modem must come with `bound_modem`: the time-outs depend
+    // on it, and a bound modem turns the fast frame end off, since a gateway's packets are no
+    // meter frames. The clock, log and link must outlive the channel.
+    SerialChannel(std::string Port, platform::DeviceNameTable device_names, const Settings& settings,
+                  Clock& clock, ExchangeLog& log, ModemLink& modem, BoundModem bound_modem = {});
+
+    bool Open_Port() override;
+    bool Setup_Port(TSET4TM& meter) override;
+    void Set_Timeouts(int mode, const TSET4TM& meter) override;
+    void Set_Timeout_Profil(int milliseconds) override;
+    void Send_Packet(const std::string& frame) override;
+    std::string Read_Packet() override;
+    void Close() override;
+
+    // The modem dialogue writes and reads the open device directly.
+    platform::SerialPort& Device() { return port_; }
+
+  private:
+    std::optional<ModemTimeouts> Bound_Modem() const;
+    platform::CommTimeouts Exchange_Timeouts(const TSET4TM& meter, int32_t total_added) const;
+
+    std::string Port_;
+    platform::DeviceNameTable device_names_;
+    int32_t Timeout_Obmen_;
+    bool fast_frame_end_;
+    Clock& clock_;
+    ExchangeLog& log_;
+    ModemLink& modem_;
+    BoundModem bound_modem_;
+    platform::SerialPort port_;
+    int32_t Timeout_Profil_ = 0;
+    // Bytes already waiting when the last request went out: they cannot start its answer.
+    std::size_t stale_bytes_ = 0;
+};
+
+}  // namespace trelmo
