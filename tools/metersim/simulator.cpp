@@ -1,0 +1,71 @@
+#include "tools/metersim/simulator.h"
+
+#include <stdexcept>
+
+namespace metersim {
+
+Simulator::Simulator(const SimConfig& config, SimClock::Source host) : clock_(std::move(host)) {
+    if (config.start_time)
+        clock_.Set(*config.start_time);
+    if (config.freeze)
+        clock_.Freeze();
+    for (const EndpointSpec& spec : config.endpoints) {
+        if (FindLine(spec.name))
+            throw std::invalid_argument("two endpoints named " + spec.name);
+        lines_.push_back({spec, Bus(spec.baud >= 0 ? spec.baud : config.baud), spec.mode});
+    }
+    for (const MeterSpec& meter : config.meters) {
+        Line* line = FindLine(meter.endpoint);
+        if (!line)
+            throw std::invalid_argument("meter " + meter.setup.address +
+                                        " names no endpoint: " + meter.endpoint);
+        for (Station& other : line->bus.Stations()) {
+            if (other.meter->Setup().address == meter.setup.address)
+                throw std::invalid_argument("two meters " + meter.setup.address + " on " + meter.endpoint);
+        }
+        line->bus.Add(meter.setup);
+    }
+    for (const FaultSpec& fault : config.faults) {
+        const std::vector<StationRef> stations = FindStations(fault.meter);
+        if (stations.empty())
+            throw std::invalid_argument("fault for no meter: " + fault.meter);
+        for (const StationRef& ref : stations)
+            ref.station->fault = ParseFault(fault.tokens);
+    }
+}
+
+Line* Simulator::FindLine(std::string_view name) {
+    for (Line& line : lines_) {
+        if (line.spec.name == name)
+            return &line;
+    }
+    return nullptr;
+}
+
+std::vector<StationRef> Simulator::FindStations(std::string_view ref) {
+    std::string_view line_name;
+    std::string_view address = ref;
+    if (const std::size_t colon = ref.find(':'); colon != std::string_view::npos) {
+        line_name = ref.substr(0, colon);
+        address = ref.substr(colon + 1);
+    }
+    std::vector<StationRef> found;
+    for (Line& line : lines_) {
+        if (!line_name.empty() && line.spec.name != line_name)
+            continue;
+        for (Station& station : line.bus.Stations()) {
+            if (address == "*" || station.meter->Setup().address == address)
+                found.push_back({&line, &station});
+        }
+    }
+    return found;
+}
+
+std::vector<MeterRef> Simulator::Meters(const std::vector<StationRef>& stations) {
+    std::vector<MeterRef> meters;
+    for (const StationRef& ref : stations)
+        meters.push_back({ref.line->spec.name, ref.station->meter.get()});
+    return meters;
+}
+
+}  // namespace metersim
