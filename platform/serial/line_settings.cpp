@@ -52,28 +52,46 @@ std::error_code Get(int fd, termios2& settings) {
     return ::ioctl(fd, TCGETS2, &settings) == 0 ? std::error_code() : ErrnoCode();
 }
 
+// Raw bytes in both directions; framing and rate are left as they are.
+void SetRaw(termios2& settings) {
+    // Breaks are no data; parity errors pass as they are and are left to the frame checksum.
+    settings.c_iflag &= ~(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    settings.c_iflag |= IGNBRK;
+    settings.c_oflag &= ~OPOST;
+    settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // With VMIN 0 a read with nothing to give returns 0, which could not be told from a
+    // hang-up; VMIN 1 on a non-blocking descriptor gives EAGAIN instead.
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+}
+
+std::error_code Set(int fd, const termios2& settings) {
+    return ::ioctl(fd, TCSETS2, &settings) == 0 ? std::error_code() : ErrnoCode();
+}
+
 }  // namespace
+
+std::error_code ApplyRawMode(int fd) {
+    termios2 settings{};
+    if (const std::error_code error = Get(fd, settings)) {
+        return error;
+    }
+    SetRaw(settings);
+    return Set(fd, settings);
+}
 
 std::error_code ApplyLineSettings(int fd, std::uint32_t baud_rate, Parity parity) {
     termios2 settings{};
     if (const std::error_code error = Get(fd, settings)) {
         return error;
     }
-    // Breaks are no data; parity errors pass as they are and are left to the frame checksum.
-    settings.c_iflag &= ~(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
-    settings.c_iflag |= IGNBRK;
-    settings.c_oflag &= ~OPOST;
-    settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    SetRaw(settings);
     // An input rate of zero in the cflag means "same as output".
     settings.c_cflag &= ~(kFramingBits | CBAUD | (CBAUD << IBSHIFT));
     settings.c_cflag |= FramingBits(parity) | RateBits(baud_rate) | CREAD | CLOCAL;
     settings.c_ispeed = baud_rate;
     settings.c_ospeed = baud_rate;
-    // With VMIN 0 a read with nothing to give returns 0, which could not be told from a
-    // hang-up; VMIN 1 on a non-blocking descriptor gives EAGAIN instead.
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    return ::ioctl(fd, TCSETS2, &settings) == 0 ? std::error_code() : ErrnoCode();
+    return Set(fd, settings);
 }
 
 std::error_code CheckLineSettings(int fd, std::uint32_t baud_rate, Parity parity) {

@@ -12,6 +12,8 @@ namespace platform {
 
 // Raw bytes, 8 data bits, 1 stop bit, no flow control, modem lines ignored.
 std::error_code ApplyLineSettings(int fd, std::uint32_t baud_rate, Parity parity);
+// Raw bytes only, keeping the rate and framing the device has (a converter's virtual port).
+std::error_code ApplyRawMode(int fd);
 // not_supported when the device kept other framing or a rate more than 2% off.
 std::error_code CheckLineSettings(int fd, std::uint32_t baud_rate, Parity parity);
 std::error_code GetBaudRate(int fd, std::uint32_t& baud_rate);

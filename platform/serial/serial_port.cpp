@@ -65,6 +65,10 @@ std::error_code SerialPort::Configure(std::uint32_t baud_rate, Parity parity) {
     return CheckLineSettings(fd_.Get(), baud_rate, parity);
 }
 
+std::error_code SerialPort::MakeRaw() {
+    return ApplyRawMode(fd_.Get());
+}
+
 ReadResult SerialPort::Read(std::span<char> buffer, const FrameComplete& complete) {
     if (!fd_.Valid()) {
         return {0, ReadEnd::Failed, ErrnoCode(EBADF)};

@@ -31,6 +31,8 @@ class SerialPort {
     // setting it did not keep gives not_supported; a pseudo-terminal, which has no line to
     // set, is not checked.
     std::error_code Configure(std::uint32_t baud_rate, Parity parity);
+    // Raw bytes without touching rate or parity, for ports whose driver owns them.
+    std::error_code MakeRaw();
 
     // Used by every later Read and Write; the port keeps them across Open and Close.
     void SetTimeouts(const CommTimeouts& timeouts) { timeouts_ = timeouts; }

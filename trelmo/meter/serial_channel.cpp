@@ -35,9 +35,11 @@ bool SerialChannel::Setup_Port(TSET4TM& meter) {
     meter.skorost = Effective_Baud(meter.skorost);
     const std::optional<platform::Parity> parity = platform::ParityFromLetter(meter.parity);
     bool configured = port_.IsOpen() && parity;
-    // A virtual port's driver would pass the settings on to the converter, which keeps its own.
-    if (configured && !meter.Virtual_com)
-        configured = !port_.Configure(static_cast<uint32_t>(meter.skorost), *parity);
+    // A virtual port's driver would pass rate and parity on to the converter, which keeps its own;
+    // the line still has to carry raw bytes.
+    if (configured)
+        configured = meter.Virtual_com ? !port_.MakeRaw()
+                                       : !port_.Configure(static_cast<uint32_t>(meter.skorost), *parity);
     port_.SetTimeouts(Exchange_Timeouts(meter, Timeout_Obmen_));
     return configured;
 }

@@ -141,6 +141,10 @@ TEST_F(SerialChannelTest, ConfiguresTheLineAndTimeoutsForTheMeter) {
 
 TEST_F(SerialChannelTest, VirtualComLeavesBaudAndParityToTheConverter) {
     ASSERT_FALSE(platform::ApplyLineSettings(slave_.Get(), 19200, platform::Parity::None));
+    termios cooked{};
+    ASSERT_EQ(::tcgetattr(slave_.Get(), &cooked), 0);
+    cooked.c_lflag |= ICANON;
+    ASSERT_EQ(::tcsetattr(slave_.Get(), TCSANOW, &cooked), 0);
     SerialChannel channel = Channel(true, 10);
     TSET4TM meter = Meter();
     meter.Virtual_com = true;
@@ -149,6 +153,9 @@ TEST_F(SerialChannelTest, VirtualComLeavesBaudAndParityToTheConverter) {
     uint32_t baud = 0;
     ASSERT_FALSE(platform::GetBaudRate(slave_.Get(), baud));
     EXPECT_EQ(baud, 19200u);
+    termios kept{};
+    ASSERT_EQ(::tcgetattr(slave_.Get(), &kept), 0);
+    EXPECT_EQ(kept.c_lflag & ICANON, 0u) << "the line carries raw bytes";
     EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{22, 0, 133, 0, 0}));
 }
 
