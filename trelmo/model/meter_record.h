@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "trelmo/model/request_flag.h"
+
 namespace trelmo {
 
 // Highest number of selected parameters per meter and highest catalogue number.
@@ -53,14 +55,14 @@ struct TSET4TM {
     int32_t PeriodZasch = 0;
     int32_t ReadZachPar = 0;
     bool MustZachPar = false;
-    bool MustGetProfil1 = false;
+    RequestFlag MustGetProfil1;  // set by the main thread in a polling thread's copy
     bool MustGetProfil2 = false;
     std::array<bool, kMaxParams + 1> Oproshen{};
     std::array<TE_z, 5> E_z{};
     bool Must_sync_Time = false;
     bool download_Profil_N_2 = false;
     bool Zapret_Avto_Opros = false;
-    bool Must_Opros_Data = false;
+    RequestFlag Must_Opros_Data;  // set by the main thread and OPC writes in a thread's copy
     int32_t Nomer_Thread_ = 0;
     std::string Rus_Name;
     std::string Adress_SEB_2 = "   ";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "trelmo/model/request_flag.h"
+
 namespace trelmo {
 
 struct TNomerTelefona {
@@ -22,7 +24,7 @@ struct TGroupTelefons {
     std::string Strokainicializacii;
     std::vector<int32_t> arr;  // thread slots (1-based) of the meters behind this number; arr[0] unused
     int32_t Kol_dev_on_telefon = 0;
-    bool Must_connect = false;
+    RequestFlag Must_connect;  // set by the main thread and OPC writes while the thread runs
 };
 
 }  // namespace trelmo

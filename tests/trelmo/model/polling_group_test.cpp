@@ -36,8 +36,9 @@ TEST(PollingGroupFile, SavesTheDocumentedLayoutAndReadsItBack) {
     groups.Groups[2].Name = "Пустая";
 
     ASSERT_TRUE(SaveGroup_To_File(groups, dir.File("SEB_2.gr")));
-    EXPECT_EQ(dir.Read("SEB_2.gr"), Lines({"2", "Group1", "2", "08:00", "20:30", "2", "M1", "\xD1\xF7\xE5\xF2\xF7\xE8\xEA 2",
-                                           "\xCF\xF3\xF1\xF2\xE0\xFF", "0", "0"}));
+    EXPECT_EQ(dir.Read("SEB_2.gr"),
+              Lines({"2", "Group1", "2", "08:00", "20:30", "2", "M1", "\xD1\xF7\xE5\xF2\xF7\xE8\xEA 2",
+                     "\xCF\xF3\xF1\xF2\xE0\xFF", "0", "0"}));
 
     PollingGroups loaded;
     ASSERT_TRUE(LoadGroup_From_File(loaded, dir.File("SEB_2.gr")));
@@ -65,9 +66,9 @@ TEST(PollingGroupFile, MissingFileLeavesTheGroupsAlone) {
 struct MalformedCase {
     const char* what;
     std::string file;
-    int32_t groups;        // Kol_Groups after the load
-    std::string name;      // first group's name
-    int32_t times;         // first group's Kol_Times
+    int32_t groups;                    // Kol_Groups after the load
+    std::string name;                  // first group's name
+    int32_t times;                     // first group's Kol_Times
     std::vector<std::string> devices;  // first group's meter names, slots 1..Kol_DEVs
 };
 
@@ -108,9 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"count not a number", Lines({"x"}), 0, "", 0, {}},
         MalformedCase{"more than 1000 groups", Lines({"1001", "G"}), 0, "", 0, {}},
         MalformedCase{"negative count", Lines({"-1"}), 0, "", 0, {}},
-        MalformedCase{"count stays when groups are missing", Lines({"3", "G", "1", "08:00", "1", "M1"}), 3, "G", 1,
+        MalformedCase{"count stays when groups are missing",
+                      Lines({"3", "G", "1", "08:00", "1", "M1"}),
+                      3,
+                      "G",
+                      1,
                       {"M1"}},
-        MalformedCase{"cut inside the meter names", Lines({"1", "G", "0", "3", "M1", "M2"}), 1, "G", 0,
+        MalformedCase{"cut inside the meter names",
+                      Lines({"1", "G", "0", "3", "M1", "M2"}),
+                      1,
+                      "G",
+                      0,
                       {"M1", "M2", ""}},
         MalformedCase{"more than 100 times", Lines({"1", "G", "101", "08:00"}), 1, "G", 0, {}},
         MalformedCase{"more than 220 meters", Lines({"1", "G", "1", "08:00", "221", "M1"}), 1, "G", 1, {}},
@@ -120,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PollingGroupFile, TextAfterANumberIsSkipped) {
     testsupport::TempDir dir;
     PollingGroups groups;
-    ASSERT_TRUE(LoadGroup_From_File(groups, dir.Write("SEB_2.gr", Lines({" 1 group", "G", "1\tone", "08:00", "0"}))));
+    ASSERT_TRUE(
+        LoadGroup_From_File(groups, dir.Write("SEB_2.gr", Lines({" 1 group", "G", "1\tone", "08:00", "0"}))));
     ASSERT_EQ(groups.Kol_Groups, 1);
     EXPECT_EQ(groups.Groups[1].Kol_Times, 1);
     EXPECT_EQ(groups.Groups[1].Times[1], "08:00");
