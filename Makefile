@@ -11,9 +11,9 @@ CMAKE_GEN  := -G Ninja
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev \
-            libsodium-dev \
+            libsodium-dev libcpp-httplib-dev libzip-dev libpugixml-dev \
             qt6-base-dev \
-            socat
+            chromium wrk libreoffice-calc-nogui
 
 .PHONY: all deps configure build test unit asan fuzz fuzz-run bench demo format clean
 
@@ -46,7 +46,8 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
-test: unit asan
+# The sanitizer build doubles the time; `make asan` runs it on its own.
+test: unit
 
 # libFuzzer builds with clang; `make fuzz` runs every target for FUZZ_SECONDS.
 $(FUZZ_BUILD)/build.ninja: | deps
@@ -66,7 +67,7 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done; true
 
 demo: build
-	@echo "The demo arrives with polling (metersim + trelmo --headless)."
+	@tools/demo/demo.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,5 +1,6 @@
 #include "trelmo/meter/serial_channel.h"
 
+#include <system_error>
 #include <utility>
 
 #include "trelmo/meter/answer_frame_end.h"
@@ -10,6 +11,13 @@ namespace trelmo {
 namespace {
 
 constexpr std::size_t kReadLimit = 2048;
+
+// Errors of a device that has gone away: a USB adapter unplugged, a pseudo-terminal whose other side
+// has closed.
+bool Device_Gone(std::error_code error) {
+    return error == std::errc::io_error || error == std::errc::no_such_device ||
+           error == std::errc::no_such_device_or_address;
+}
 
 }  // namespace
 
@@ -35,11 +43,18 @@ bool SerialChannel::Setup_Port(TSET4TM& meter) {
     meter.skorost = Effective_Baud(meter.skorost);
     const std::optional<platform::Parity> parity = platform::ParityFromLetter(meter.parity);
     bool configured = port_.IsOpen() && parity;
-    // A virtual port's driver would pass rate and parity on to the converter, which keeps its own;
-    // the line still has to carry raw bytes.
-    if (configured)
-        configured = meter.Virtual_com ? !port_.MakeRaw()
-                                       : !port_.Configure(static_cast<uint32_t>(meter.skorost), *parity);
+    if (configured) {
+        // A virtual port's driver would pass rate and parity on to the converter, which keeps its own;
+        // the line still has to carry raw bytes.
+        const std::error_code error = meter.Virtual_com
+                                          ? port_.MakeRaw()
+                                          : port_.Configure(static_cast<uint32_t>(meter.skorost), *parity);
+        configured = !error;
+        // Kept open, a device that has gone would fail for ever; the next poll opens it afresh, so
+        // polling goes on once it is back.
+        if (Device_Gone(error))
+            port_.Close();
+    }
     port_.SetTimeouts(Exchange_Timeouts(meter, Timeout_Obmen_));
     return configured;
 }

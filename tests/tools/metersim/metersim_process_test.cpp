@@ -5,11 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,16 +15,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tools/metersim/ascii_frame.h"
 #include "tools/metersim/civil_time.h"
 #include "tools/metersim/deterministic_hash.h"
 #include "tools/metersim/meter.h"
-
-extern char** environ;
 
 namespace metersim {
 namespace {
@@ -87,22 +83,9 @@ class MetersimProcess : public ::testing::Test {
             "bus:001:00000",   "--meter", "bus:002:00000",       "--meter",  "line:003:00000", "--control",
             "127.0.0.1:0",     "--time",  "2024-03-15T10:00:00", "--freeze",
         };
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        stdout_ = out[0];
-
-        const std::string ready = ReadUntil(stdout_, '\n');
+        metersim_ = std::make_unique<testsupport::ChildProcess>(args);
+        ASSERT_TRUE(metersim_->Started());
+        const std::string ready = metersim_->ReadLine(std::chrono::milliseconds(kPatienceMs)).value_or("");
         ASSERT_EQ(ready.substr(0, 6), "ready ") << "no ready line: " << ready;
         std::istringstream words(ready.substr(6));
         std::string word;
@@ -113,30 +96,14 @@ class MetersimProcess : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0)
-            ::close(stdout_);
+        // A process still running is killed first: it owns the link in the folder.
+        metersim_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
 
     // Exit status after SIGTERM, or -1 when it did not end within the patience.
-    int Terminate() {
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-        ::kill(pid_, SIGTERM);
-        pollfd p{pidfd, POLLIN, 0};
-        const bool ended = ::poll(&p, 1, kPatienceMs) == 1;
-        ::close(pidfd);
-        if (!ended)
-            return -1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    int Terminate() { return metersim_->Terminate(std::chrono::milliseconds(kPatienceMs)).value_or(-1); }
 
     static std::string Expected(std::string_view address, std::string_view command) {
         Meter meter({std::string(address), "00000", SeedFromAddress(address)});
@@ -146,8 +113,7 @@ class MetersimProcess : public ::testing::Test {
 
     std::string dir_;
     std::string link_;
-    pid_t pid_ = -1;
-    int stdout_ = -1;
+    std::unique_ptr<testsupport::ChildProcess> metersim_;
     std::map<std::string, std::string> places_;
 };
 
@@ -199,10 +165,7 @@ TEST_F(MetersimProcess, QuitCommandEndsIt) {
     WriteAll(control, "quit\n");
     EXPECT_EQ(ReadUntil(control, '\n'), "ok\n");
     ::close(control);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid_, &status, 0), pid_);
-    pid_ = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(metersim_->Wait(std::chrono::milliseconds(kPatienceMs)), 0);
 }
 
 }  // namespace

@@ -133,10 +133,23 @@ TEST_F(SerialChannelTest, ConfiguresTheLineAndTimeoutsForTheMeter) {
 
     meter.parity = "X";
     EXPECT_FALSE(channel.Setup_Port(meter));
+    EXPECT_TRUE(channel.Device().IsOpen()) << "a bad letter in the record is no fault of the device";
 
     channel.Close();
     EXPECT_FALSE(channel.Device().IsOpen());
     EXPECT_TRUE(channel.Open_Port()) << "a closed port opens again";
+}
+
+TEST_F(SerialChannelTest, ADeviceThatHasGoneIsOpenedAfreshAtTheNextPoll) {
+    SerialChannel channel = Channel(true, 10);
+    TSET4TM meter = Meter();
+    ASSERT_TRUE(channel.Open_Port());
+    ASSERT_TRUE(channel.Setup_Port(meter));
+
+    // The other side closes, as when a USB adapter is pulled: the device takes no settings any more.
+    master_.Reset();
+    EXPECT_FALSE(channel.Setup_Port(meter));
+    EXPECT_FALSE(channel.Device().IsOpen()) << "kept open, it would fail for ever";
 }
 
 TEST_F(SerialChannelTest, VirtualComLeavesBaudAndParityToTheConverter) {

@@ -1,0 +1,63 @@
+#include "hourview/app/export_command.h"
+
+#include "hourview/calc/calc_export.h"
+#include "hourview/excel/excel_export.h"
+#include "hourview/report/file_report_output.h"
+#include "hourview/table/profile_view.h"
+#include "hourview/table/viewer_settings.h"
+
+namespace hourview {
+namespace {
+
+const char* ReadFailure(ProfileView::Outcome outcome) {
+    switch (outcome) {
+        case ProfileView::Outcome::Shown:
+            return nullptr;
+        case ProfileView::Outcome::Cleared:
+            return "is not a file";
+        case ProfileView::Outcome::Ignored:
+            return "is no profile file (its name has no .txt)";
+        case ProfileView::Outcome::Unreadable:
+        case ProfileView::Outcome::Busy:
+            break;
+    }
+    return "cannot be read";
+}
+
+}  // namespace
+
+int RunExport(const CommandLine& command, const std::filesystem::path& program_folder, std::ostream& errors) {
+    const ViewerSettings settings = LoadViewerSettings(program_folder);
+    ProfileView view;
+    if (const char* failure = ReadFailure(view.Select(command.profile, settings.E_Shapka_Table))) {
+        errors << "hourview: " << command.profile << " " << failure << "\n";
+        return 1;
+    }
+    FileReportOutput output(command.output);
+    std::optional<std::string> error;
+    if (command.export_kind == ReportKind::Xlsx) {
+        std::optional<std::filesystem::path> template_file;
+        if (command.template_file) {
+            std::error_code missing;
+            if (!std::filesystem::is_regular_file(*command.template_file, missing)) {
+                errors << "hourview: no template file " << *command.template_file << "\n";
+                return 1;
+            }
+            template_file = *command.template_file;
+        } else {
+            template_file = TemplateFile(
+                command.form == ReportForm::One ? settings.Shablon : settings.Shablon2, program_folder);
+        }
+        error = ExportToExcel(command.form, view.Table(), view.MonthLabel(), template_file, output);
+    } else {
+        calc::TOOCalc calc;
+        error = ExportToCalc(command.form, view.Table(), calc, output);
+    }
+    if (error) {
+        errors << "hourview: " << *error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace hourview

@@ -1,0 +1,15 @@
+#pragma once
+// `hourview --export`: one report written to a file, no window.
+
+#include <filesystem>
+#include <ostream>
+
+#include "hourview/app/command_line.h"
+
+namespace hourview {
+
+// Reads the profile file with the captions of the program folder's settings and writes the report.
+// Returns the exit status: 0 written, 1 failed (the reason goes to `errors`).
+int RunExport(const CommandLine& command, const std::filesystem::path& program_folder, std::ostream& errors);
+
+}  // namespace hourview

@@ -1,0 +1,16 @@
+#pragma once
+// File names of saved reports: meter, month and form.
+
+#include <string>
+
+#include "hourview/report/report_kind.h"
+#include "hourview/table/hour_table.h"
+
+namespace hourview {
+
+// "<meter>_20yy-mm_form<N>", without extension. The meter is the profile file's name less ".txt"
+// and the "_pr<N>" that profile files end in ("report" when no file is shown); the month comes from
+// the table's first date, and is left out when the table has none.
+std::string ReportBaseName(const std::string& profile_path, const HourTable& table, ReportForm form);
+
+}  // namespace hourview

@@ -1,0 +1,54 @@
+#pragma once
+// The viewer's window: the folder tree on the left; on the right the tabs "Таблица" (tool bar and
+// the hourly table) and "Настройки".
+
+#include <QMainWindow>
+#include <filesystem>
+
+#include "hourview/calc/oo_calc.h"
+#include "hourview/report/document_opener.h"
+#include "hourview/report/report_kind.h"
+#include "hourview/table/profile_view.h"
+#include "hourview/table/viewer_settings.h"
+#include "hourview/ui/message_sink.h"
+
+class QFileSystemModel;
+class QTreeView;
+
+namespace hourview {
+
+class HourTableModel;
+
+inline constexpr const char* kWindowTitle = "Почасовой расход электроэнергии";
+
+class MainWindow : public QMainWindow {
+  public:
+    MainWindow(std::filesystem::path program_folder, MessageSink& messages, DocumentOpener& opener);
+
+    // Reads a file, or clears the table for a folder, as selecting it in the tree does.
+    void SelectPath(const QString& path);
+    // "Перед просмотром профилей, скачайте их со счетчика. ..." at every start.
+    void ShowStartupMessage();
+
+    const ProfileView& View() const { return view_; }
+    const ViewerSettings& Settings() const { return settings_; }
+
+  private:
+    QWidget* BuildTablePage();
+    void OnNodeSelected(const QString& path);
+    void ExportExcel(ReportForm form);
+    void ExportCalc(ReportForm form);
+    void SaveSettings(const ViewerSettings& settings);
+
+    std::filesystem::path folder_;
+    MessageSink& messages_;
+    DocumentOpener& opener_;
+    ViewerSettings settings_;
+    ProfileView view_;
+    calc::TOOCalc calc_;
+    QFileSystemModel* files_;
+    QTreeView* tree_;
+    HourTableModel* table_model_;
+};
+
+}  // namespace hourview

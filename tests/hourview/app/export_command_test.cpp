@@ -1,0 +1,67 @@
+#include "hourview/app/export_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/hourview/support/profile_fixture.h"
+#include "tests/hourview/support/xlsx_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace hourview {
+namespace {
+
+class ExportCommandTest : public ::testing::Test {
+  protected:
+    ExportCommandTest() {
+        profile_ = dir_.Write("M_pr1.txt", hourview_test::ProfileBytes(hourview_test::MonthLines(
+                                               28, "02.23", [](int, int) { return 1; })));
+    }
+    int Run(ReportKind kind, ReportForm form, const std::string& output,
+            std::optional<std::string> template_file = std::nullopt) {
+        CommandLine command;
+        command.export_kind = kind;
+        command.form = form;
+        command.profile = profile_;
+        command.output = dir_.File(output);
+        command.template_file = std::move(template_file);
+        return RunExport(command, dir_.path(), errors_);
+    }
+
+    testsupport::TempDir dir_;
+    std::string profile_;
+    std::ostringstream errors_;
+};
+
+TEST_F(ExportCommandTest, UsesTheCaptionsAndTemplateOfTheProgramFolder) {
+    const std::string source = std::getenv("TRELMO_SOURCE_DIR");
+    std::filesystem::copy_file(source + "/tests/hourview/fixtures/report_template.xlsx",
+                               dir_.File("t2.xlsx"));
+    dir_.Write("conf_csv.ini",
+               "[E_Shapka_Table]\r\nE_Shapka_Table=D;H\r\n[Shablon2]\r\nShablon2=t2.xlsx\r\n");
+    ASSERT_EQ(Run(ReportKind::Xlsx, ReportForm::Two, "f2.xlsx"), 0) << errors_.str();
+    auto cells = hourview_test::XlsxReader(dir_.File("f2.xlsx")).Cells("Отчет");
+    EXPECT_EQ(cells["A1"].text, "Отчет о потреблении");  // the template
+    EXPECT_EQ(cells["B13"].text, "0-1");
+    EXPECT_EQ(cells["B11"].text, "2");
+
+    ASSERT_EQ(Run(ReportKind::Xlsx, ReportForm::One, "f1.xlsx"), 0) << errors_.str();
+    cells = hourview_test::XlsxReader(dir_.File("f1.xlsx")).Cells("Отчет");
+    EXPECT_EQ(cells["B4"].text, "H");  // no template for form 1: captions first
+    EXPECT_EQ(cells["C4"].text, "0");
+}
+
+TEST_F(ExportCommandTest, FailuresAreExplainedWithStatus1) {
+    EXPECT_EQ(Run(ReportKind::Xlsx, ReportForm::One, "x.xlsx", dir_.File("missing.xlsx")), 1);
+    EXPECT_NE(errors_.str().find("no template file"), std::string::npos) << errors_.str();
+    profile_ = dir_.Write("M.csv", "");
+    EXPECT_EQ(Run(ReportKind::Ods, ReportForm::One, "x.ods"), 1);
+    EXPECT_NE(errors_.str().find("no profile file"), std::string::npos) << errors_.str();
+    profile_ = dir_.File("none.txt");
+    EXPECT_EQ(Run(ReportKind::Ods, ReportForm::One, "x.ods"), 1);
+    EXPECT_NE(errors_.str().find("is not a file"), std::string::npos) << errors_.str();
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.ods")));
+}
+
+}  // namespace
+}  // namespace hourview

@@ -1,0 +1,203 @@
+#include "hourview/excel/excel_export.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/hourview/support/report_fixture.h"
+#include "tests/hourview/support/xlsx_reader.h"
+#include "tests/support/temp_dir.h"
+
+namespace hourview {
+namespace {
+
+using hourview_test::MonthTable;
+using hourview_test::RecordingOutput;
+using hourview_test::XlsxReader;
+using Cells = std::map<std::string, XlsxReader::Cell>;
+
+constexpr unsigned kTextFormat = 49;  // "@"
+const std::array<std::string, 4> kThin = {"thin", "thin", "thin", "thin"};
+const std::array<std::string, 4> kMedium = {"medium", "medium", "medium", "medium"};
+const std::array<std::string, 4> kNoLines = {"", "", "", ""};
+
+// Written by LibreOffice from report_template.fods (soffice --convert-to xlsx), so the template is a
+// workbook of another program's making: shared strings, its own styles, a second sheet whose formula
+// sums the first sheet's energy column.
+std::string Template() {
+    return std::string(std::getenv("TRELMO_SOURCE_DIR")) + "/tests/hourview/fixtures/report_template.xlsx";
+}
+
+// Energy of a half hour: day + hour / 100, so every cell tells where it came from.
+double Energy(int day, int hour) {
+    return day + hour / 100.0;
+}
+
+std::string HourEnergy(int day, int hour) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", 2 * Energy(day, hour));
+    return text;
+}
+
+class ExcelExportTest : public ::testing::Test {
+  protected:
+    // Runs the export and reads the report back.
+    XlsxReader Export(ReportForm form, const HourTable& table,
+                      const std::optional<std::string>& template_file = {}) {
+        std::optional<std::filesystem::path> path;
+        if (template_file)
+            path = *template_file;
+        const std::optional<std::string> error = ExportToExcel(form, table, label_, path, output_);
+        EXPECT_FALSE(error) << *error;
+        EXPECT_EQ(output_.kinds.back(), ReportKind::Xlsx);
+        return XlsxReader(dir_.Write("report.xlsx", output_.shown.back()));
+    }
+
+    testsupport::TempDir dir_;
+    RecordingOutput output_;
+    std::string label_ = "04.24";
+};
+
+TEST_F(ExcelExportTest, Form1WithoutTemplateOf30DaysLaysOutCaptionsHoursAndBorders) {
+    const HourTable table = MonthTable(30, "04.24", Energy);
+    const XlsxReader book = Export(ReportForm::One, table);
+    EXPECT_EQ(book.SheetNames(), std::vector<std::string>{"Отчет"});
+    Cells cells = book.Cells("Отчет");
+    EXPECT_EQ(cells["B2"].text, "4");  // the month number
+    EXPECT_EQ(cells["B2"].type, "");
+    EXPECT_EQ(cells["A4"].text, "Дата");
+    EXPECT_EQ(cells["F4"].text, "Доп2");
+    EXPECT_EQ(cells["A5"].text, "01.04.24");
+    EXPECT_EQ(cells["B5"].text, "00:00");
+    EXPECT_EQ(cells["B5"].type, "inlineStr");
+    EXPECT_EQ(cells["C5"].text, HourEnergy(1, 0));
+    EXPECT_EQ(cells["C5"].type, "");
+    EXPECT_EQ(cells["A724"].text, "30.04.24");
+    EXPECT_EQ(cells["B724"].text, "23:00");
+    EXPECT_EQ(cells["D724"].text, HourEnergy(30, 23));  // power: the mean of 2 x energy per half
+    EXPECT_EQ(cells["E724"].text, "-");
+    EXPECT_EQ(cells.count("A725"), 0u);
+
+    for (const char* name : {"A4", "C4", "F4"})
+        EXPECT_EQ(book.Borders(cells[name].style), kMedium) << name;
+    for (const char* name : {"A5", "F5", "C300", "A724", "F724"})
+        EXPECT_EQ(book.Borders(cells[name].style), kThin) << name;
+    EXPECT_EQ(cells.count("G724"), 0u);
+    // Column B is text from the caption row to one row past the table.
+    for (int row = 4; row <= 725; ++row)
+        ASSERT_EQ(book.NumberFormatId(cells["B" + std::to_string(row)].style), kTextFormat) << row;
+    EXPECT_EQ(cells.count("B3"), 0u);
+    EXPECT_NE(book.NumberFormatId(cells["C5"].style), kTextFormat);
+}
+
+TEST_F(ExcelExportTest, ZeroIsWrittenAsTextAndOtherNumbersAsNumbers) {
+    HourTable table = MonthTable(28, "02.24", Energy);
+    table.SetCell(2, 1, "0");
+    table.SetCell(3, 1, "12.5");
+    table.SetCell(4, 1, "");
+    Cells cells = Export(ReportForm::One, table).Cells("Отчет");
+    EXPECT_EQ(cells["C5"].type, "inlineStr");
+    EXPECT_EQ(cells["C5"].text, "0");
+    EXPECT_EQ(cells["D5"].type, "");
+    EXPECT_EQ(cells["D5"].text, "12.5");
+    EXPECT_EQ(cells["E5"].text, "");           // an empty cell, framed
+    EXPECT_EQ(cells["A5"].type, "inlineStr");  // dates stay texts
+}
+
+TEST_F(ExcelExportTest, Form1WithTemplateKeepsTheTemplateAndStartsDataInRow4) {
+    const HourTable table = MonthTable(30, "04.24", Energy);
+    const XlsxReader original(Template());
+    Cells before = original.Cells("Лист1");
+    const XlsxReader book = Export(ReportForm::One, table, Template());
+
+    EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"Отчет", "Итог"}));
+    Cells cells = book.Cells("Отчет");
+    for (const char* name : {"A1", "A2", "C2", "A3", "C3", "D3"}) {
+        EXPECT_EQ(cells[name].text, before[name].text) << name;
+        EXPECT_EQ(cells[name].style, before[name].style) << name;
+    }
+    EXPECT_EQ(cells["B2"].text, "4");
+    EXPECT_EQ(cells["B3"].text, before["B3"].text);
+    EXPECT_EQ(book.NumberFormatId(cells["B3"].style), kTextFormat);
+    EXPECT_NE(book.NumberFormatId(before["B3"].style), kTextFormat);
+
+    EXPECT_EQ(cells["A4"].text, "01.04.24");  // no caption row: day 1, hour 00 first
+    EXPECT_EQ(cells["B4"].text, "00:00");
+    EXPECT_EQ(cells["A723"].text, "30.04.24");
+    EXPECT_EQ(cells["B723"].text, "23:00");
+    EXPECT_EQ(cells.count("A724"), 0u);
+    EXPECT_EQ(book.Borders(cells["A4"].style), kThin);  // no medium caption frame
+    EXPECT_EQ(book.Borders(cells["F723"].style), kThin);
+    EXPECT_EQ(book.NumberFormatId(cells["B724"].style), kTextFormat);  // rows 3 .. R+3
+
+    // The other sheet's formula follows the renamed sheet, and is computed again on opening.
+    EXPECT_EQ(book.Cells("Итог")["B1"].formula, "SUM('Отчет'!C4:C800)");
+    EXPECT_EQ(book.Cells("Итог")["B1"].text, "");  // the template's stale result is gone
+    EXPECT_EQ(book.Cells("Итог")["A1"].text, "Всего, кВт·ч");
+    EXPECT_STREQ(
+        book.Xml("xl/workbook.xml").child("workbook").child("calcPr").attribute("fullCalcOnLoad").value(),
+        "1");
+}
+
+TEST_F(ExcelExportTest, Form2WithoutTemplateOf31DaysPutsHour23OfDay31InY45) {
+    label_ = "03.24";
+    const XlsxReader book = Export(ReportForm::Two, MonthTable(31, "03.24", Energy));
+    Cells cells = book.Cells("Отчет");
+    EXPECT_EQ(cells["B11"].text, "3");
+    EXPECT_EQ(cells["A14"].text, "");
+    EXPECT_EQ(book.Borders(cells["A14"].style), kMedium);
+    EXPECT_EQ(cells["B14"].text, "0:00");
+    EXPECT_EQ(cells["Y14"].text, "23:00");
+    EXPECT_EQ(cells["A15"].text, "01.03.24");
+    EXPECT_EQ(cells["B15"].text, HourEnergy(1, 0));
+    EXPECT_EQ(cells["A45"].text, "31.03.24");
+    EXPECT_EQ(cells["Y45"].text, HourEnergy(31, 23));
+    EXPECT_EQ(cells.count("A46"), 0u);
+    EXPECT_EQ(book.Borders(cells["Y14"].style), kMedium);
+    EXPECT_EQ(book.Borders(cells["B15"].style), kThin);
+    EXPECT_EQ(book.Borders(cells["Y45"].style), kThin);
+    for (int row = 13; row <= 45; ++row)
+        ASSERT_EQ(book.NumberFormatId(cells["A" + std::to_string(row)].style), kTextFormat) << row;
+}
+
+TEST_F(ExcelExportTest, Form2WithTemplateHasHourSpansInRow13AndNoBorders) {
+    const XlsxReader book = Export(ReportForm::Two, MonthTable(28, "02.23", Energy), Template());
+    Cells cells = book.Cells("Отчет");
+    EXPECT_EQ(cells["A1"].text, "Отчет о потреблении");
+    EXPECT_EQ(cells["B11"].text, "4");  // the label this test started with
+    EXPECT_EQ(cells["B13"].text, "0-1");
+    EXPECT_EQ(cells["Y13"].text, "23-24");
+    EXPECT_EQ(cells["A14"].text, "01.02.23");
+    EXPECT_EQ(cells["A41"].text, "28.02.23");
+    EXPECT_EQ(cells["Y41"].text, HourEnergy(28, 23));
+    EXPECT_EQ(book.Borders(cells["Y41"].style), kNoLines);
+    EXPECT_EQ(book.NumberFormatId(cells["A12"].style), kTextFormat);
+    EXPECT_EQ(book.NumberFormatId(cells["A41"].style), kTextFormat);
+}
+
+TEST_F(ExcelExportTest, SecondExportFindsTheLabelAlreadyShortened) {
+    const HourTable table = MonthTable(30, "04.24", Energy);
+    EXPECT_EQ(Export(ReportForm::One, table).Cells("Отчет")["B2"].text, "4");
+    EXPECT_EQ(label_, "04");
+    EXPECT_EQ(Export(ReportForm::Two, table).Cells("Отчет")["B11"].text, "4");
+    EXPECT_EQ(label_, "04");
+}
+
+TEST_F(ExcelExportTest, NoProgramForXlsxIsTheErrorAndNothingElseHappens) {
+    output_.missing_viewer = "Нет программы для открытия файлов .xlsx";
+    const std::optional<std::string> error =
+        ExportToExcel(ReportForm::One, MonthTable(30, "04.24", Energy), label_, std::nullopt, output_);
+    EXPECT_EQ(error, output_.missing_viewer);
+    EXPECT_TRUE(output_.shown.empty());
+    EXPECT_EQ(label_, "04.24");
+}
+
+TEST_F(ExcelExportTest, TemplateThatIsNoWorkbookIsAnError) {
+    const std::string bad = dir_.Write("old.xls", "\xD0\xCF\x11\xE0 not a zip");
+    const std::optional<std::string> error =
+        ExportToExcel(ReportForm::One, MonthTable(30, "04.24", Energy), label_, bad, output_);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("old.xls"), std::string::npos) << *error;
+    EXPECT_TRUE(output_.shown.empty());
+}
+
+}  // namespace
+}  // namespace hourview

@@ -1,0 +1,29 @@
+#include "trelmo/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace trelmo {
+namespace {
+
+TEST(CommandLine, ReadsTheOptions) {
+    const CommandLine line = Parse_Command_Line({"--headless", "--dir", "/var/lib/trelmo"});
+    EXPECT_TRUE(line.headless);
+    EXPECT_FALSE(line.help);
+    EXPECT_EQ(line.dir, "/var/lib/trelmo");
+    EXPECT_EQ(line.error, "");
+
+    EXPECT_EQ(Parse_Command_Line({"--dir=/srv/x"}).dir, "/srv/x");
+    EXPECT_TRUE(Parse_Command_Line({"--help"}).help);
+    const CommandLine none = Parse_Command_Line({});
+    EXPECT_FALSE(none.headless);
+    EXPECT_FALSE(none.dir);
+}
+
+TEST(CommandLine, RejectsWhatItDoesNotKnow) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--dir"}, {"--dir="}, {"--headless", "--verbose"}, {"extra"}})
+        EXPECT_NE(Parse_Command_Line(args).error, "") << args.back();
+}
+
+}  // namespace
+}  // namespace trelmo

@@ -1,0 +1,80 @@
+// Runs the real `trelmo --headless`: waits for its start line, ends it with SIGTERM and checks the
+// exit status and the files it saved on the way out.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/trelmo/app/polling_test_support.h"
+#include "trelmo/model/meter_list_file.h"
+
+namespace trelmo {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPatience{20'000};
+
+std::vector<std::string> Trelmo(const std::vector<std::string>& args) {
+    const char* bin = std::getenv("TRELMO_BIN_DIR");
+    std::vector<std::string> all{std::string(bin != nullptr ? bin : TRELMO_BIN_DIR) + "/trelmo"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+// The first line the program printed; empty when none came within the patience.
+std::string First_Line(testsupport::ChildProcess& program) {
+    return program.ReadLine(kPatience).value_or("");
+}
+
+TEST(TrelmoProcess, EmptyFolderStartsAndEndsCleanlyOnSigterm) {
+    testsupport::TempDir dir;
+    testsupport::ChildProcess trelmo(Trelmo({"--headless", "--dir", dir.path().string()}),
+                                     testsupport::Stderr::ToStdout);
+    ASSERT_TRUE(trelmo.Started());
+    EXPECT_NE(First_Line(trelmo).find("running in"), std::string::npos);
+    EXPECT_EQ(trelmo.Terminate(kPatience), 0);
+    EXPECT_EQ(dir.Read("SEB_2.cfg"), "0\r\n");
+    EXPECT_EQ(dir.Read("SEB_2.gr"), "0\r\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("SEB_2.val")));
+}
+
+TEST(TrelmoProcess, PollingThreadsAreJoinedOnSigint) {
+    testsupport::TempDir dir;
+    Tables list;
+    // A converter that refuses the connection and a serial port that does not exist.
+    testing::Set_Meters(
+        list, {testing::Meter("T", "127.0.0.1", {17}, 1, 9), testing::Meter("S", "/dev/null-port")});
+    ASSERT_EQ(Save_Cfg(list, dir.File("SEB_2.cfg")), MeterListSave::Saved);
+    testsupport::ChildProcess trelmo(Trelmo({"--headless", "--dir=" + dir.path().string()}),
+                                     testsupport::Stderr::ToStdout);
+    ASSERT_TRUE(trelmo.Started());
+    EXPECT_NE(First_Line(trelmo).find("polling on"), std::string::npos);
+    trelmo.Signal(SIGINT);
+    EXPECT_EQ(trelmo.Wait(kPatience), 0);
+    Tables saved;
+    Load_Cfg(saved, dir.File("SEB_2.cfg"));
+    EXPECT_EQ(saved.Kol_SET4TM, 2);
+}
+
+TEST(TrelmoProcess, WithoutHeadlessOrFolderItSaysWhatToDo) {
+    testsupport::ChildProcess window(Trelmo({}), testsupport::Stderr::ToStdout);
+    EXPECT_NE(First_Line(window).find("--headless"), std::string::npos);
+    EXPECT_EQ(window.Wait(kPatience), 2);
+
+    testsupport::ChildProcess missing(Trelmo({"--headless", "--dir", "/nonexistent/trelmo"}),
+                                      testsupport::Stderr::ToStdout);
+    EXPECT_NE(First_Line(missing).find("does not exist"), std::string::npos);
+    EXPECT_EQ(missing.Wait(kPatience), 1);
+}
+
+}  // namespace
+}  // namespace trelmo

@@ -1,0 +1,58 @@
+#pragma once
+// Polling threads for tests that set and read a thread's fields: a channel that never answers, and
+// thread objects that are built but never started.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "trelmo/meter/clock.h"
+#include "trelmo/meter/modem_link.h"
+#include "trelmo/meter/null_exchange_log.h"
+#include "trelmo/meter/polling_thread.h"
+#include "trelmo/meter/value_sink.h"
+#include "trelmo/model/catalogue.h"
+
+namespace trelmo::testing {
+
+class SilentChannel final : public Channel {
+  public:
+    bool Open_Port() override { return true; }
+    bool Setup_Port(TSET4TM&) override { return true; }
+    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeout_Profil(int) override {}
+    void Send_Packet(const std::string&) override {}
+    std::string Read_Packet() override { return {}; }
+    void Close() override {}
+};
+
+class DiscardingSink final : public ValueSink {
+  public:
+    void Out_Value(TOpros_device&, int32_t, int32_t, double, const std::string&, int32_t) override {}
+};
+
+// What an unstarted thread's context refers to.
+struct IdleThreadContext {
+    DiscardingSink sink;
+    SystemClock clock;
+    std::atomic<bool> Opros_Started{true};
+    std::atomic<bool> Opros_On{true};
+    std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
+};
+
+// A thread numbered `number` holding `meters` copies in slots 1..; the context must outlive it.
+inline std::unique_ptr<TOpros_device> Make_Idle_Thread(IdleThreadContext& context, int32_t number,
+                                                       int32_t meters) {
+    auto thread = std::make_unique<TOpros_device>(
+        PollingContext{context.sink, context.clock, context.catalogue, Settings{}, context.Opros_Started,
+                       context.Opros_On, "."},
+        std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(),
+        std::make_unique<SilentChannel>());
+    thread->Number_of_Thread = number;
+    thread->Kol_Devices_In_Thread = meters;
+    thread->SET4_Thread.resize(static_cast<std::size_t>(meters) + 3);
+    thread->NomerTelefona_Thread.resize(static_cast<std::size_t>(meters) + 3);
+    return thread;
+}
+
+}  // namespace trelmo::testing

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# make demo: metersim serves five simulated meters, three on the bus behind a TCP converter and two
+# on a pseudo-terminal, and `trelmo --headless` polls them in ./demo with exchange logs, the web
+# interface and hand-off files on, until Ctrl-C stops both.
+#
+# Usage: tools/demo/demo.sh [BUILD_DIR]   (default: build; the programs are in BUILD_DIR/bin)
+
+set -euo pipefail
+
+bin="$(cd "${1:-build}/bin" && pwd)"
+demo="$(pwd)/demo"
+web_port=8080
+line_link="$demo/ttyMETERS"
+# Line speeds: the converter's line runs at 115200 Bd, so that a profile download (2977 exchanges)
+# takes well under a minute. The pseudo-terminal's meters run at 19200 Bd: at higher rates the
+# serial read time-outs between characters get shorter than a busy machine's scheduling delays.
+converter_baud=115200
+baud=19200
+
+metersim_pid=""
+trelmo_pid=""
+
+say() { printf '%s\n' "$*"; }
+fail() {
+    printf 'demo: %s\n' "$*" >&2
+    stop 1
+}
+
+# Ends both programs with SIGTERM and waits for them: nothing of the demo stays running.
+stop() {
+    local status=${1:-0}
+    trap - INT TERM
+    for pid in $trelmo_pid $metersim_pid; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for pid in $trelmo_pid $metersim_pid; do
+        wait "$pid" 2>/dev/null || true
+    done
+    exit "$status"
+}
+trap 'say ""; say "Stopping trelmo and metersim..."; stop 0' INT TERM
+
+# Waits up to ten seconds for a line matching $2 in file $1 and prints it.
+wait_for_line() {
+    local file=$1 pattern=$2
+    for _ in $(seq 100); do
+        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+hhmm_in() { date -d "+$1 minutes" +%H:%M; }
+
+# Meter lists are in Windows-1251 with CR LF line ends.
+cp1251() { iconv -f UTF-8 -t CP1251 | sed 's/$/\r/'; }
+
+# One meter's block of SEB_2.cfg: name, port, address, password, then the selected parameters.
+meter_block() {
+    local name=$1 port=$2 adress=$3 password=$4
+    shift 4
+    printf '%s\n' "$name" "$port" "$baud" "$adress" "$password" "$#" \
+        1 1 100 10000 0 N 100 0 0 1000 0 1 1 0 2 0 "$@"
+}
+
+[ -x "$bin/metersim" ] && [ -x "$bin/trelmo" ] || fail "build first: $bin has no metersim or trelmo"
+command -v iconv >/dev/null || fail "iconv is missing"
+rm -rf "$demo"
+mkdir -p "$demo"
+# The web folder (style sheets, scripts) lies beside the program.
+[ -d "$bin/web" ] && cp -r "$bin/web" "$demo/web"
+
+"$bin/metersim" --tcp "bus=127.0.0.1:0,baud=$converter_baud" --pty "line=$line_link,baud=$baud" \
+    --meter bus:001:11111 --meter bus:002:22222 --meter bus:003:33333 \
+    --meter line:004:44444 --meter line:005:55555 \
+    --control 127.0.0.1:0 >"$demo/metersim.out" 2>&1 &
+metersim_pid=$!
+ready=$(wait_for_line "$demo/metersim.out" '^ready ') || fail "metersim did not start: $(cat "$demo/metersim.out")"
+bus_port=$(sed -E 's/.* bus=tcp:127\.0\.0\.1:([0-9]+).*/\1/' <<<"$ready")
+control=$(sed -E 's/.* control=tcp:([0-9.:]+).*/\1/' <<<"$ready")
+
+# Powers, currents and voltages, frequency, energy of four tariffs, the meter's clock, output mode.
+full=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 17 18 21 23 82 88)
+{
+    echo 5
+    meter_block Cex1 127.0.0.1 001 11111 "${full[@]}"
+    meter_block Cex2 127.0.0.1 002 22222 1 5 9 10 11 12 13 14 15 17 18 82
+    meter_block Kotelnaya 127.0.0.1 003 33333 1 2 3 4 15 17 82 88
+    meter_block Nasosnaya "$line_link" 004 44444 "${full[@]}"
+    meter_block Sklad "$line_link" 005 55555 1 9 12 15 17 18 21 23 82
+    printf '0\n%.0s' 1 2 3 4 5                  # download_Profil_N_2
+    printf '\n%.0s' 1 2 3 4 5                   # NomerTelefona
+    printf '0\n0\n0\n0\n1\n'                    # Zapret_Avto_Opros: Sklad is polled on request
+    printf '\n%.0s' 1 2 3 4 5                   # Strokainicializacii
+    printf '%s\n' "Цех 1" "Цех 2" "Котельная" "Насосная" "Склад"
+    printf '1\n%s\n' "$bus_port" "$bus_port" "$bus_port"
+    printf '0\n32100\n0\n32100\n'
+    printf '0\n%.0s' 1 2 3 4 5                  # Virtual_com
+} | cp1251 >"$demo/SEB_2.cfg"
+
+first=$(hhmm_in 1)
+second=$(hhmm_in 2)
+printf '%s\n' 1 Vecher 2 "$first" "$second" 1 Sklad | cp1251 >"$demo/SEB_2.gr"
+
+printf '%s\n' "[Save_Obmen_v_File]" "Save_Obmen_v_File=1" "[P_S_Q_kVt]" "P_S_Q_kVt=1" \
+    "[Interval_oprosa_ch]" "Interval_oprosa_ch=2" \
+    "[UseWebServer]" "UseWebServer=1" "[Port_WebServ]" "Port_WebServ=$web_port" \
+    "[Arch_To_bd_SQL]" "Arch_To_bd_SQL=1" "[Interval_arch]" "Interval_arch=1" | cp1251 >"$demo/cnf.ini"
+
+"$bin/trelmo" --headless --dir "$demo" >"$demo/trelmo.out" 2>&1 &
+trelmo_pid=$!
+wait_for_line "$demo/trelmo.out" 'running in' >/dev/null || fail "trelmo did not start: $(cat "$demo/trelmo.out")"
+
+web="http://127.0.0.1:$web_port/"
+if command -v curl >/dev/null && curl -s -o /dev/null --max-time 2 "$web"; then
+    web_state="answering"
+else
+    web_state="not answering: see demo/error_set4.log"
+fi
+
+say "
+trelmo (pid $trelmo_pid) polls five simulated meters in demo/; Ctrl-C stops it and metersim.
+
+  Web interface     $web ($web_state)
+  Exchange logs     demo/Thread1.txt  TCP converter 127.0.0.1:$bus_port: Cex1, Cex2, Kotelnaya
+                    demo/Thread2.txt  pseudo-terminal demo/ttyMETERS: Nasosnaya, Sklad
+  On request        Sklad is polled only when asked: group \"Vecher\" asks at $first and $second
+  Last values       demo/SEB_2.val  (Sklad's values; written every even minute and at exit)
+  Hand-off files    demo/SQL/  (TI.TI2, every minute)
+  Power profiles    kill -USR1 $trelmo_pid
+                    then demo/profils/$(date +%Y/%m)/<meter>_pr1.txt, about 40 s a meter on the
+                    converter (its pauses) and a minute a meter on the pseudo-terminal
+  Simulator         control commands, one a line, on TCP $control
+                    (e.g. 'fault bus:002 silent', later 'fault * none'; see metersim --help)
+"
+
+# Runs until Ctrl-C; a program that ends on its own ends the demo.
+while kill -0 "$trelmo_pid" 2>/dev/null && kill -0 "$metersim_pid" 2>/dev/null; do
+    sleep 1 &
+    wait $! || true
+done
+fail "a program ended on its own; see demo/trelmo.out and demo/metersim.out"

@@ -1,0 +1,23 @@
+#pragma once
+// The options of `trelmo`.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trelmo {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<std::string> dir;  // the program folder; the executable's folder when absent
+    std::string error;               // what is wrong with the arguments; empty when nothing is
+};
+
+// The arguments after the program name: "--headless", "--dir DIR" (or "--dir=DIR"), "--help".
+CommandLine Parse_Command_Line(const std::vector<std::string>& args);
+
+// The text "--help" prints.
+std::string Usage();
+
+}  // namespace trelmo

@@ -1,0 +1,53 @@
+#include "trelmo/app/headless_server.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#include "trelmo/app/polling_control.h"
+#include "trelmo/app/qt_main_thread_call.h"
+#include "trelmo/app/signal_pipe.h"
+#include "trelmo/meter/clock.h"
+#include "trelmo/opc/grid_writer.h"
+
+namespace trelmo {
+namespace {
+
+constexpr std::chrono::milliseconds kMainTimer{500};
+constexpr std::chrono::milliseconds kProfileTimer{1000};
+
+}  // namespace
+
+int Run_Headless(const std::filesystem::path& program_dir) {
+    SystemClock clock;
+    QtMainThreadCall main_thread;
+    NullGridWriter grid;
+    PollingControl control(program_dir, clock, main_thread, grid);
+    QTimer main_timer;
+    QTimer profile_timer;
+    // Installed before the threads start, so a signal from now on ends the program cleanly.
+    SignalPipe signal_pipe(
+        [&] {
+            main_timer.stop();
+            profile_timer.stop();
+            control.Exit();
+            QCoreApplication::exit(0);
+        },
+        [&] { control.Request_Profiles(); });
+
+    control.Start_Up();
+    QObject::connect(&main_timer, &QTimer::timeout, [&] { control.Timer_Step(clock.NowLocal()); });
+    QObject::connect(&profile_timer, &QTimer::timeout, [&] { control.Profile_Step(clock.NowLocal()); });
+    main_timer.start(kMainTimer);
+    profile_timer.start(kProfileTimer);
+
+    std::printf("trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "
+                "SIGUSR1 downloads the power profiles\n",
+                program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+}  // namespace trelmo

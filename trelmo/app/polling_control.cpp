@@ -1,0 +1,300 @@
+#include "trelmo/app/polling_control.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/logfile/log_file.h"
+#include "trelmo/app/com_port_names.h"
+#include "trelmo/app/error_log.h"
+#include "trelmo/app/schedules.h"
+#include "trelmo/app/thread_binding.h"
+#include "trelmo/handoff/handoff_pass.h"
+#include "trelmo/meter/exchange_log_file.h"
+#include "trelmo/meter/modem_link.h"
+#include "trelmo/meter/null_exchange_log.h"
+#include "trelmo/model/meter_list_file.h"
+#include "trelmo/model/settings_file.h"
+#include "trelmo/model/tag_numbers.h"
+#include "trelmo/model/value_file.h"
+#include "trelmo/opc/value_bridge.h"
+
+namespace trelmo {
+namespace {
+
+// How often a wait for ending threads serves their publications and looks again.
+constexpr std::chrono::milliseconds kWaitStep{10};
+// Room the thread tables keep beyond a thread's last meter.
+constexpr std::size_t kSpareThreadSlots = 3;
+// The folder of style sheets, scripts, pictures and pages the web server serves.
+constexpr char kWebFolder[] = "web";
+
+std::size_t Index(int32_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+}  // namespace
+
+PollingControl::PollingControl(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
+                               GridWriter& grid, ChannelFactory channels)
+    : program_dir_(std::move(program_dir)),
+      clock_(clock),
+      main_thread_(main_thread),
+      grid_(grid),
+      channels_(std::move(channels)) {
+    Build_Catalogue();
+}
+
+PollingControl::~PollingControl() {
+    End_Run();
+    Wait_For_Ending(std::nullopt);
+}
+
+std::string PollingControl::File(const std::string& name) const {
+    return (program_dir_ / name).string();
+}
+
+void PollingControl::Start_Up() {
+    Opros_Started = false;
+    {
+        const auto lock = guard.Write();
+        Load_Cfg(tables, File(kMeterListFileName));
+        LoadGroup_From_File(groups, File(kGroupFileName));
+        Load_Settings(settings, File(kSettingsFileName));
+        device_names = Load_Com_Port_Names(File(kSettingsFileName));
+        // The threads read the catalogue: it is complete before the first of them starts.
+        Build_Catalogue();
+    }
+    if (tables.Kol_SET4TM > 0) {
+        Opros_On = true;
+        Begin_Opros();
+    }
+    const auto lock = guard.Write();
+    Init_Tag_Qualities(tables);
+    Load_Val(tables, File(kValueFileName));
+}
+
+void PollingControl::Build_Catalogue() {
+    // A new object each time: threads of a stopped run keep reading the one they started with.
+    auto catalogue = std::make_shared<Catalogue>();
+    trelmo::Build_Catalogue(*catalogue, settings.P_S_Q_kVt);
+    Params = std::move(catalogue);
+}
+
+void PollingControl::Begin_Opros() {
+    if (Opros_On)
+        Start_Opros();
+    else
+        Stop_Opros();
+}
+
+void PollingControl::Start_Opros() {
+    End_Run();
+    // The new threads open the same ports as those of the stopped run.
+    Wait_For_Ending(kPortReleaseWait);
+    Opros_Started = false;
+
+    {
+        const auto lock = guard.Write();
+        const std::size_t size = Values_Size_At_Start(tables.Kol_SET4TM);
+        tables.Resize_Tags(size);
+        tables.Resize_Values(size);
+        if (settings.Group_Read_P_I_U)
+            Build_Catalogue();
+        // Meters with nearly 700 parameters each number past the usual size: the tables reach every tag.
+        const std::size_t needed = Index(Assign_Tag_Numbers(tables)) + 1;
+        if (needed > size) {
+            tables.Resize_Tags(needed);
+            tables.Resize_Values(needed);
+        }
+        Save_Cfg(tables, File(kMeterListFileName));
+        Create_Threads();
+    }
+    for (const std::unique_ptr<TOpros_device>& thread : threads_)
+        thread->Start();
+    Opros_Started = true;
+
+    handoff_timer_.Start_Polling(settings, clock_.Monotonic());
+    if (settings.UseWebServer)
+        Start_Web_Server();
+}
+
+void PollingControl::Start_Web_Server() {
+    // Polling goes on without the web interface; only the log says why it is missing.
+    if (const std::optional<std::string> problem =
+            web_server_.Start(settings.Port_WebServ, WebSite{program_dir_ / kWebFolder, web_tables_}))
+        Log_Failure(*problem, "trelmo::WebServer");
+}
+
+void PollingControl::Log_Failure(const std::string& message, const std::string& source) {
+    platform::AppendLogLine(File(kErrorLogFileName), Error_Log_Line(clock_.NowLocal(), message, source));
+}
+
+void PollingControl::Create_Threads() {
+    const ChannelFactory make_channel = channels_ ? channels_ : Real_Channels(settings, device_names, clock_);
+    for (const ThreadChannel& plan : Bind_Meters_To_Threads(tables)) {
+        const int32_t number = Kol_Threads() + 1;
+        std::unique_ptr<ExchangeLog> log;
+        if (settings.Save_Obmen_v_File)
+            log = std::make_unique<ExchangeLogFile>(number, program_dir_);
+        else
+            log = std::make_unique<NullExchangeLog>();
+        auto modem = std::make_unique<NoModemLink>();
+        std::unique_ptr<Channel> channel = make_channel(plan, *log, *modem);
+        auto thread = std::make_unique<TOpros_device>(
+            PollingContext{*this, clock_, Params, settings, Opros_Started, Opros_On, program_dir_.string()},
+            std::move(log), std::move(modem), std::move(channel));
+        thread->Number_of_Thread = number;
+        thread->Port = plan.Port;
+        thread->Port_TCP_Thread = plan.Port_TCP_Thread;
+        thread->RTU_TCP_Thread = plan.RTU_TCP_Thread;
+        thread->Host_Thread = plan.Host_Thread;
+        thread->Port_Thread = plan.Port_Thread;
+        thread->Kol_SET4TM_temp = tables.Kol_SET4TM;
+        thread->Kol_params_SET4TM_temp = kMaxParams;
+        thread->kol_Group_oprosa_temp = groups.Kol_Groups;
+        thread->SET4_Thread.resize(plan.meters.size() + kSpareThreadSlots);
+        thread->NomerTelefona_Thread.resize(plan.meters.size() + kSpareThreadSlots);
+        for (const int32_t r : plan.meters)
+            Append_Meter(*thread, r);
+        threads_.push_back(std::move(thread));
+    }
+}
+
+void PollingControl::Append_Meter(TOpros_device& thread, int32_t r) {
+    const int32_t k = ++thread.Kol_Devices_In_Thread;
+    TSET4TM& meter = tables.Meters[Index(r)];
+    TSET4TM& copy = thread.SET4_Thread[Index(k)];
+    copy = meter;
+    copy.NomerPC = r;
+    copy.NomerPC_in_Thread = k;
+    thread.NomerTelefona_Thread[Index(k)] = tables.Telefony[Index(r)];
+    meter.Nomer_Thread_ = thread.Number_of_Thread;
+    meter.NomerPC_in_Thread = k;
+    // The meter's own tags, from its branch to its last-poll time.
+    for (int32_t tag = std::max(meter.Nachalo_Tag_OPC, 0);
+         tag <= meter.date_opros_ch_Tag_OPC && Index(tag) < tables.Tags.size(); ++tag) {
+        tables.Tags[Index(tag)].Nomer_Th = thread.Number_of_Thread;
+        tables.Tags[Index(tag)].NomerPC_in_thread = k;
+    }
+    if (!meter.Zapret_Avto_Opros)
+        thread.Opros_avtomat = true;
+}
+
+void PollingControl::Stop_Opros() {
+    End_Run();
+    handoff_timer_.Stop_Polling();
+}
+
+void PollingControl::End_Run() {
+    for (std::unique_ptr<TOpros_device>& thread : threads_) {
+        thread->Terminate();
+        ending_.push_back(std::move(thread));
+    }
+    threads_.clear();
+}
+
+void PollingControl::Wait_For_Ending(std::optional<std::chrono::milliseconds> limit) {
+    const auto deadline = clock_.Monotonic() + limit.value_or(std::chrono::milliseconds::zero());
+    const auto ended = [this] {
+        return std::all_of(ending_.begin(), ending_.end(),
+                           [](const auto& thread) { return thread->Finished(); });
+    };
+    for (;;) {
+        // An ending thread may be waiting in a publication: it cannot end before it is served.
+        main_thread_.Serve_Pending();
+        if (ended() || (limit && clock_.Monotonic() >= deadline))
+            break;
+        clock_.Sleep(kWaitStep);
+    }
+    Join_Ended();
+}
+
+void PollingControl::Join_Ended() {
+    // Destroying a thread joins it; those that have ended do not keep the main thread waiting.
+    std::erase_if(ending_, [](const std::unique_ptr<TOpros_device>& thread) { return thread->Finished(); });
+}
+
+void PollingControl::Out_Value(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem,
+                               double ValueNew, const std::string& New_String_ValueInTh,
+                               int32_t NomerOf_Tag_OPC_of_Param) {
+    // A thread asked to end belongs to a stopped run: nothing of it is stored any more.
+    if (thread.Terminated())
+        return;
+    main_thread_.Run([&] {
+        Publish(thread, Tekush_Nomer, GlobNomerPerem, ValueNew, New_String_ValueInTh,
+                NomerOf_Tag_OPC_of_Param);
+    });
+}
+
+bool PollingControl::In_Current_Run(const TOpros_device& thread) const {
+    return Thread_Of_Run(threads_, thread.Number_of_Thread) == &thread;
+}
+
+void PollingControl::Publish(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem,
+                             double ValueNew, const std::string& New_String_ValueInTh,
+                             int32_t NomerOf_Tag_OPC_of_Param) {
+    Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] {
+        // A thread of a stopped run numbers its tags as its run did; a later run may have given
+        // those numbers (and its own thread numbers) to other meters.
+        if (!In_Current_Run(thread))
+            return;
+        const auto lock = guard.Write();
+        Out_To_OPC_Main(BridgeTarget{tables, *Params, grid_}, thread, Tekush_Nomer, GlobNomerPerem, ValueNew,
+                        New_String_ValueInTh, NomerOf_Tag_OPC_of_Param);
+    });
+}
+
+void PollingControl::Timer_Step(double now) {
+    Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] {
+        Join_Ended();
+        if (Value_Save_Due(now))
+            Save_Val(tables, File(kValueFileName));
+    });
+    // A fault in one group ends the group step for this tick only.
+    Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] { Groups_Step(now); });
+    Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] { Handoff_Step(now); });
+}
+
+void PollingControl::Handoff_Step(double now) {
+    if (!handoff_timer_.Due(clock_.Monotonic()))
+        return;
+    // The pass only reads the tables, on the thread that writes them: no guard needed.
+    for (const std::string& failure : Timer_arch_ToDB(tables, *Params, program_dir_, now))
+        Log_Failure(failure, "trelmo::Timer_arch_ToDB");
+}
+
+void PollingControl::Groups_Step(double now) {
+    const int32_t count = std::min(groups.Kol_Groups, static_cast<int32_t>(groups.Groups.size()) - 1);
+    for (int32_t i = 1; i <= count; ++i)
+        Group_Step(groups.Groups[Index(i)], tables, threads_, now);
+}
+
+void PollingControl::Profile_Step(double now) {
+    Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] {
+        if (Profile_Due(settings, now))
+            Request_Profiles();
+    });
+}
+
+void PollingControl::Request_Profiles() {
+    for (const std::unique_ptr<TOpros_device>& thread : threads_) {
+        thread->Must_opros_thread = true;
+        for (int32_t slot = 1; slot <= thread->Kol_Devices_In_Thread; ++slot) {
+            TSET4TM& copy = thread->SET4_Thread[Index(slot)];
+            copy.Must_Opros_Data = true;
+            copy.MustGetProfil1 = true;
+        }
+    }
+}
+
+void PollingControl::Exit() {
+    Save_Cfg(tables, File(kMeterListFileName));
+    SaveGroup_To_File(groups, File(kGroupFileName));
+    Save_Val(tables, File(kValueFileName));
+    // A modem dialogue gives up at its next check.
+    Opros_On = false;
+    End_Run();
+    Wait_For_Ending(std::nullopt);
+}
+
+}  // namespace trelmo

@@ -1,0 +1,133 @@
+#pragma once
+// The owner of polling, as the main window runs it: start-up, start and stop of polling runs (one
+// thread per channel), the wall-clock schedules of the timers, and exit. Main thread only, except
+// where a polling thread publishes: that goes through the MainThreadCall.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial/device_name.h"
+#include "trelmo/app/channel_factory.h"
+#include "trelmo/app/group_schedule.h"
+#include "trelmo/app/guarded_tables.h"
+#include "trelmo/app/main_thread_call.h"
+#include "trelmo/handoff/handoff_timer.h"
+#include "trelmo/meter/clock.h"
+#include "trelmo/meter/polling_thread.h"
+#include "trelmo/meter/value_sink.h"
+#include "trelmo/model/catalogue.h"
+#include "trelmo/model/polling_group.h"
+#include "trelmo/model/settings.h"
+#include "trelmo/model/tables.h"
+#include "trelmo/opc/grid_writer.h"
+#include "trelmo/opc/tables_guard.h"
+#include "trelmo/web/web_server.h"
+
+namespace trelmo {
+
+class PollingControl final : private ValueSink {
+  public:
+    // How long a new run waits for the threads of a stopped run to release their ports.
+    static constexpr std::chrono::seconds kPortReleaseWait{10};
+
+    // The lists, settings and logs live in `program_dir`. Without `channels` the threads get the real
+    // serial and TCP channels. The clock, call and grid must outlive the control.
+    PollingControl(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
+                   GridWriter& grid, ChannelFactory channels = {});
+    // Ends and joins every thread still running.
+    ~PollingControl() override;
+    PollingControl(const PollingControl&) = delete;
+    PollingControl& operator=(const PollingControl&) = delete;
+
+    // The program's start: loads "SEB_2.cfg", "SEB_2.gr" and "cnf.ini", builds the catalogue, starts
+    // polling when a meter exists, marks the tags not read yet and loads "SEB_2.val".
+    void Start_Up();
+
+    // Starts or stops polling as Opros_On says.
+    void Begin_Opros();
+    // A new run: sizes the tables, numbers the tags, saves the meter list and starts one thread per
+    // channel. Waits (at most kPortReleaseWait) for the threads of a stopped run to end first. Then
+    // enables the hand-off timer as the settings say and, with UseWebServer on, starts the web server
+    // (or moves it to a changed port); a server that cannot start is only logged.
+    void Start_Opros();
+    // Asks every thread of the run to end and returns at once; they are joined once they have ended.
+    // Disables the hand-off timer; the web server keeps serving.
+    void Stop_Opros();
+
+    // The 500 ms timer: the value file in second 0 of even minutes, the polling groups, the joining
+    // of ended threads of stopped runs, and a hand-off pass whenever its period has ended.
+    void Timer_Step(double now);
+    // The 1 s timer: the profile download schedules.
+    void Profile_Step(double now);
+    // A profile download from every meter of the run; nothing while polling is off.
+    void Request_Profiles();
+
+    // Saves "SEB_2.cfg", "SEB_2.gr" and "SEB_2.val", then ends and joins every thread. The threads'
+    // last publications are served (and dropped) meanwhile, so none waits for ever.
+    void Exit();
+
+    // The main thread's half of a publication: stores it when the thread belongs to the current run.
+    void Publish(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem, double ValueNew,
+                 const std::string& New_String_ValueInTh, int32_t NomerOf_Tag_OPC_of_Param);
+
+    RunThreads Threads() const { return threads_; }
+    int32_t Kol_Threads() const { return static_cast<int32_t>(threads_.size()); }
+    // Threads of stopped runs that have not ended yet.
+    std::size_t Ending_Threads() const { return ending_.size(); }
+    // A file of the program folder.
+    std::string File(const std::string& name) const;
+
+    // The web server's pages read the tables on their own threads: every change of them takes the
+    // guard's write side (reads on the main thread need nothing).
+    TablesGuard guard;
+    std::atomic<bool> Opros_On{false};
+    // The start gate: the threads of a run wait for it until all of them exist.
+    std::atomic<bool> Opros_Started{false};
+    Tables tables;
+    PollingGroups groups;
+    Settings settings;
+    platform::DeviceNameTable device_names;
+    std::shared_ptr<const Catalogue> Params;
+
+  private:
+    // Polling threads publish here.
+    void Out_Value(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem, double ValueNew,
+                   const std::string& New_String_ValueInTh, int32_t NomerOf_Tag_OPC_of_Param) override;
+
+    // Call with the guard held.
+    void Build_Catalogue();
+    void Create_Threads();
+    void Start_Web_Server();
+    void Handoff_Step(double now);
+    // A line in "error_set4.log" for a failure that is not an exception.
+    void Log_Failure(const std::string& message, const std::string& source);
+    void Append_Meter(TOpros_device& thread, int32_t r);
+    bool In_Current_Run(const TOpros_device& thread) const;
+    void Groups_Step(double now);
+    // Moves the run's threads to the ending ones, asking each to stop.
+    void End_Run();
+    // Serves the ending threads' publications until they have all ended or `limit` has passed, then
+    // joins those that have ended.
+    void Wait_For_Ending(std::optional<std::chrono::milliseconds> limit);
+    void Join_Ended();
+
+    std::filesystem::path program_dir_;
+    Clock& clock_;
+    MainThreadCall& main_thread_;
+    GridWriter& grid_;
+    ChannelFactory channels_;
+    std::vector<std::unique_ptr<TOpros_device>> threads_;
+    std::vector<std::unique_ptr<TOpros_device>> ending_;
+    HandoffTimer handoff_timer_;
+    GuardedTables web_tables_{guard, tables, Params};
+    // Last, so it stops serving before the tables it reads go.
+    WebServer web_server_;
+};
+
+}  // namespace trelmo

@@ -1,0 +1,70 @@
+#pragma once
+// A node of the OPC address space: a branch, a leaf or a property. Its identity fields are set while
+// the tree is built and read-only afterwards; its value fields change on reads and writes from
+// several threads and are reached only through WithValue, one step under the node's lock.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/opc_types.h"
+#include "platform/com/variant.h"
+
+namespace trelmo {
+
+inline constexpr int32_t kNodeBranch = 0;
+inline constexpr int32_t kNodeLeaf = 1;
+inline constexpr int32_t kNodeProperty = 2;
+
+struct sOPCNodeValue {
+    bool InitCurrent = false;
+    platform::Variant CurrentValue;
+    uint16_t Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
+    double LastUpdate = 0;  // local OLE date
+    platform::Variant BeforeValue;
+};
+
+class sOPCNode {
+  public:
+    sOPCNode() = default;
+    sOPCNode(const sOPCNode&) = delete;
+    sOPCNode& operator=(const sOPCNode&) = delete;
+
+    int32_t NodeType = kNodeLeaf;
+    int32_t Ident = 0;
+    int32_t Parent = 0;
+    int32_t Instance = 0;
+    std::string stItemDataID;
+    std::string stItemID;
+    std::optional<std::vector<std::string>> slAddressPathList;
+    platform::VARTYPE vtCanonicalDataType = platform::VT_EMPTY;
+    platform::DWORD dwAccessRights = 0;
+    platform::DWORD dwBlobSize = 0;
+    platform::BYTE* pBlob = nullptr;
+    platform::OPCEUTYPE dwEUType = platform::OPC_NOENUM;
+    platform::Variant vEUInfo{int32_t{0}};
+    platform::DWORD dwPropertyID = 0;
+    std::string stDescription;
+    platform::VARTYPE vtPropertyDataType = platform::VT_EMPTY;
+    platform::Variant vPropertyData{int32_t{0}};
+
+    // Runs `step` on the value fields under the node's lock, so two readers never interleave.
+    template <class Step>
+    decltype(auto) WithValue(Step&& step) {
+        const std::lock_guard lock(value_lock_);
+        return step(value_);
+    }
+    // A consistent copy of the value fields.
+    sOPCNodeValue Value() const {
+        const std::lock_guard lock(value_lock_);
+        return value_;
+    }
+
+  private:
+    mutable std::mutex value_lock_;
+    sOPCNodeValue value_;
+};
+
+}  // namespace trelmo

@@ -1,0 +1,18 @@
+#include "trelmo/opc/tag_handlers.h"
+
+#include "trelmo/opc/tag_tree.h"
+
+namespace trelmo {
+
+void Bind_Tag_Handlers(sOPC& root, const TagContext& context) {
+    root.OnInitAddressSpace = [&root, &context] { BuildTagTree(root, context); };
+    root.OnRead = [&context](sOPCNode& node, const std::string&, platform::VARTYPE) {
+        ReadTag(context, node);
+    };
+    root.OnWrite = [&context](sOPCNode& node, const platform::VARIANT& value, const std::string&,
+                              platform::VARTYPE requested_type) {
+        WriteTag(context, node, value, requested_type);
+    };
+}
+
+}  // namespace trelmo

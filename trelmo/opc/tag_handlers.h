@@ -1,0 +1,26 @@
+#pragma once
+// The program's read and write handlers of the server root, and their binding with the build.
+
+#include <string>
+
+#include "platform/com/variant.h"
+#include "trelmo/opc/opc_node.h"
+#include "trelmo/opc/opc_root.h"
+#include "trelmo/opc/tag_context.h"
+
+namespace trelmo {
+
+// Copies the value and quality flag of the node's tag into the node, stamping it only when
+// something changed. Throws when the tag lies outside the tables or the cached value cannot be
+// compared; ItemRead turns that into quality 28.
+void ReadTag(const TagContext& context, sOPCNode& n);
+
+// A write to a meter's "Opros_DEV": true (or -1 or 1 when not written as VT_BOOL) asks the thread
+// serving the meter to poll it now, anything else withdraws the request. Stamps the node; stores
+// the written value only when a thread of the current run serves the tag.
+void WriteTag(const TagContext& context, sOPCNode& n, const platform::VARIANT& x, platform::VARTYPE rt);
+
+// Sets the root's build, read and write handlers; the context must outlive the root's use of them.
+void Bind_Tag_Handlers(sOPC& root, const TagContext& context);
+
+}  // namespace trelmo

@@ -1,0 +1,24 @@
+#pragma once
+// Every request of the web interface, whatever its method: the generated pages of current data and
+// configuration, and the files of the web folder.
+
+#include <filesystem>
+#include <string_view>
+
+#include "trelmo/web/tables_source.h"
+#include "trelmo/web/web_answer.h"
+
+namespace trelmo {
+
+inline constexpr char kNoCache[] = "no-cache";
+
+struct WebSite {
+    std::filesystem::path folder;  // the "web" folder with style sheets, scripts, pictures and pages
+    const TablesSource& tables;
+};
+
+// `document` is the path of the request (before "?"), `query` the raw query text after "?",
+// undecoded. Generated pages read the tables through the site's source.
+WebAnswer Handle_Request(std::string_view document, std::string_view query, const WebSite& site);
+
+}  // namespace trelmo
