@@ -19,9 +19,11 @@
 
 #include "tools/metersim/bus_session.h"
 #include "tools/metersim/control.h"
-#include "tools/metersim/unique_fd.h"
+#include "platform/fdwait/unique_fd.h"
 
 namespace metersim {
+
+using platform::UniqueFd;
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;

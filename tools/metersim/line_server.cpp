@@ -8,9 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/metersim/unique_fd.h"
+#include "platform/fdwait/unique_fd.h"
 
 namespace metersim {
+
+using platform::UniqueFd;
 namespace {
 
 sigset_t TerminationSignals() {
