@@ -23,8 +23,8 @@ struct BridgeTarget {
 // One publication of thread T, which must belong to the current polling run (the caller drops
 // publications of threads of a stopped run: their tag numbers may since have been given to other
 // meters). The caller holds the write side of the tables' guard (tables_guard.h), so web pages
-// never see a half-stored publication. Reads T's answer state and marks in T's TypParOproshen the entries a group answer has
-// filled. A tag number outside the tables is not stored.
+// never see a half-stored publication. Reads T's answer state and marks in T's TypParOproshen the
+// entries a group answer has filled. A tag number outside the tables is not stored.
 void Out_To_OPC_Main(const BridgeTarget& target, TOpros_device& T, int32_t Tekush_Nomer,
                      int32_t GlobNomerPerem, double ValueNew, const std::string& New_String_ValueInTh,
                      int32_t NomerOf_Tag_OPC_of_Param2);

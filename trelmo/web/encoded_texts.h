@@ -4,8 +4,8 @@
 // comparing the text with the one encoded last is not.
 
 #include <cstddef>
-#include <string>
 #include <deque>
+#include <string>
 
 namespace trelmo {
 

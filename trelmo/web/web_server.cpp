@@ -3,8 +3,10 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,15 @@ std::string_view Raw_Query(const std::string& target) {
     return mark == std::string::npos ? std::string_view{} : std::string_view(target).substr(mark + 1);
 }
 
+// One chunk of a picture; a file that shrank or failed ends the connection rather than sending short.
+bool Send_Chunk(const platform::UniqueFd& file, std::size_t offset, std::size_t length,
+                httplib::DataSink& sink) {
+    char buffer[kPictureChunk];
+    const ssize_t n =
+        ::pread(file.Get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+    return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+}
+
 void Send_Picture(httplib::Response& res, std::shared_ptr<const platform::UniqueFd> file,
                   const std::string& type) {
     struct stat status {};
@@ -34,17 +45,20 @@ void Send_Picture(httplib::Response& res, std::shared_ptr<const platform::Unique
     }
     res.set_content_provider(static_cast<std::size_t>(status.st_size), type.c_str(),
                              [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 char buffer[kPictureChunk];
-                                 const ssize_t n =
-                                     ::pread(file->Get(), buffer, std::min(length, sizeof buffer),
-                                             static_cast<off_t>(offset));
-                                 // A file that shrank or failed ends the connection rather than sending
-                                 // short.
-                                 return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+                                 return Send_Chunk(*file, offset, length, sink);
                              });
 }
 
+// A body is never read, so what follows it on the connection is no request: ask the client to
+// close rather than send another one there.
+bool Has_Body(const httplib::Request& req) {
+    return req.has_header("Transfer-Encoding") ||
+           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
 void Answer(const WebSite& site, const httplib::Request& req, httplib::Response& res) {
+    if (Has_Body(req))
+        res.set_header("Connection", "close");
     WebAnswer answer = Handle_Request(req.path, Raw_Query(req.target), site);
     res.status = answer.content.empty() ? 404 : 200;
     if (!answer.cache_control.empty())
@@ -68,7 +82,12 @@ void Answer(const WebSite& site, const httplib::Request& req, httplib::Response&
 class WideBacklogServer final : public httplib::Server {
   public:
     bool Bind(const std::string& host, int32_t port) {
-        return bind_to_port(host, port) && ::listen(svr_sock_, kBacklog) == 0;
+        if (!bind_to_port(host, port))
+            return false;
+        if (::listen(svr_sock_, kBacklog) == 0)
+            return true;
+        ::close(svr_sock_.exchange(INVALID_SOCKET));
+        return false;
     }
 };
 

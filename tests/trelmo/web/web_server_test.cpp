@@ -64,6 +64,16 @@ TEST_F(WebServerTest, EveryMethodGetsTheSameAnswer) {
     EXPECT_EQ(head->body, "");
 }
 
+// The body of a request is not read: the answer asks the client not to send more on that
+// connection, where the body would be taken for the next request.
+TEST_F(WebServerTest, RequestWithABodyClosesItsConnection) {
+    const std::string answer =
+        Raw_Exchange(port, "POST /css/style.css HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nx=123");
+    EXPECT_THAT(answer, StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(answer, HasSubstr("\r\nConnection: close\r\n"));
+    EXPECT_THAT(answer, HasSubstr("body { color: red; }"));
+}
+
 TEST_F(WebServerTest, QueryReachesThePageUndecoded) {
     httplib::Client client = Client();
     EXPECT_THAT(client.Get("/titek.php?p_ti=M2")->body, HasSubstr("<OPTION selected value = M2>"));
