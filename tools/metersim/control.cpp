@@ -56,11 +56,11 @@ std::string Status(Simulator& sim) {
     std::string out =
         "clock " + FormatCivil(sim.Clock().Now()) + (sim.Clock().Frozen() ? " frozen" : "") + "\n";
     for (Line& line : sim.Lines()) {
-        out += "endpoint " + line.spec.name + (line.spec.kind == EndpointKind::kTcp ? " tcp" : " pty") +
+        out += "endpoint " + line.endpoint.name + (line.endpoint.kind == EndpointKind::kTcp ? " tcp" : " pty") +
                " mode=" + std::string(LineModeName(line.mode)) + " baud=" + std::to_string(line.bus.Baud()) +
                "\n";
         for (Station& station : line.bus.Stations())
-            out += "meter " + line.spec.name + ":" + station.meter->Setup().address +
+            out += "meter " + line.endpoint.name + ":" + station.meter->Setup().address +
                    " seed=" + std::to_string(station.meter->Setup().seed) +
                    " fault=" + DescribeFault(station.fault) + "\n";
     }
@@ -108,7 +108,7 @@ std::string Execute(Simulator& sim, const std::vector<std::string>& words) {
         const auto mode = ParseLineMode(words[2]);
         if (!mode)
             throw std::invalid_argument("mode is normal, refuse, drop or stall");
-        if (line.spec.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
+        if (line.endpoint.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
             throw std::invalid_argument("a pty can only be normal or stall");
         line.mode = *mode;
         return "";
@@ -116,7 +116,7 @@ std::string Execute(Simulator& sim, const std::vector<std::string>& words) {
     if (command == "drop") {
         Need(words, 2, 2);
         Line& line = LineNamed(sim, words[1]);
-        if (line.spec.kind != EndpointKind::kTcp)
+        if (line.endpoint.kind != EndpointKind::kTcp)
             throw std::invalid_argument("only TCP connections can be dropped");
         ++line.drops;
         return "";

@@ -139,9 +139,9 @@ struct Connection {
 class TcpLine : public Endpoint {
   public:
     TcpLine(Line& line, const SimClock& clock)
-        : line_(line), clock_(clock), listener_(line.spec.host, line.spec.port), drops_(line.drops) {}
+        : line_(line), clock_(clock), listener_(line.endpoint.host, line.endpoint.port), drops_(line.drops) {}
 
-    std::string Describe() const override { return line_.spec.name + "=tcp:" + listener_.Name(); }
+    std::string Describe() const override { return line_.endpoint.name + "=tcp:" + listener_.Name(); }
 
     void Follow() override {
         if (drops_ != line_.drops || line_.mode == LineMode::kRefuse) {
@@ -241,8 +241,8 @@ class PtyLine : public Endpoint {
         if (tcsetattr(slave_.Get(), TCSANOW, &raw) != 0)
             Fail("cannot set " + slave_path_ + " raw");
         SetNonBlocking(master_.Get());
-        if (!line.spec.link.empty())
-            MakeLink(line.spec.link);
+        if (!line.endpoint.link.empty())
+            MakeLink(line.endpoint.link);
     }
 
     ~PtyLine() override {
@@ -251,7 +251,7 @@ class PtyLine : public Endpoint {
             std::filesystem::remove(link_, ignored);
     }
 
-    std::string Describe() const override { return line_.spec.name + "=pty:" + slave_path_; }
+    std::string Describe() const override { return line_.endpoint.name + "=pty:" + slave_path_; }
 
     void Follow() override {
         if (line_.mode == LineMode::kStall && last_mode_ != LineMode::kStall) {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         }
         std::vector<std::unique_ptr<Endpoint>> endpoints;
         for (Line& line : sim.Lines())
-            endpoints.push_back(line.spec.kind == EndpointKind::kTcp ? OpenTcpLine(line, sim.Clock())
+            endpoints.push_back(line.endpoint.kind == EndpointKind::kTcp ? OpenTcpLine(line, sim.Clock())
                                                                      : OpenPtyLine(line, sim.Clock()));
         if (!config.control.empty())
             endpoints.push_back(OpenControl(config.control, sim));

@@ -53,14 +53,14 @@ Named SplitNamed(std::string_view text) {
     return named;
 }
 
-void EndpointOptions(EndpointSpec& spec, const std::vector<std::string>& options) {
+void EndpointOptions(EndpointSpec& endpoint, const std::vector<std::string>& options) {
     for (const std::string& option : options) {
         if (option.starts_with("baud=")) {
-            spec.baud = static_cast<int>(Number("baud", std::string_view(option).substr(5), 0, 4'000'000));
+            endpoint.baud = static_cast<int>(Number("baud", std::string_view(option).substr(5), 0, 4'000'000));
         } else if (const auto mode = ParseLineMode(option)) {
-            if (spec.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
+            if (endpoint.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
                 throw std::invalid_argument("a pty can only be normal or stall: " + option);
-            spec.mode = *mode;
+            endpoint.mode = *mode;
         } else {
             throw std::invalid_argument("unknown endpoint option " + option);
         }
@@ -69,27 +69,27 @@ void EndpointOptions(EndpointSpec& spec, const std::vector<std::string>& options
 
 EndpointSpec TcpEndpoint(std::string_view text) {
     Named named = SplitNamed(text);
-    EndpointSpec spec;
-    spec.kind = EndpointKind::kTcp;
+    EndpointSpec endpoint;
+    endpoint.kind = EndpointKind::kTcp;
     const std::size_t colon = named.value.rfind(':');
     if (colon == std::string::npos)
         throw std::invalid_argument("--tcp needs HOST:PORT: " + std::string(text));
-    spec.host = named.value.substr(0, colon);
-    spec.port = named.value.substr(colon + 1);
-    Number("port", spec.port, 0, 65535);
-    spec.name = named.name.empty() ? spec.port : named.name;
-    EndpointOptions(spec, named.options);
-    return spec;
+    endpoint.host = named.value.substr(0, colon);
+    endpoint.port = named.value.substr(colon + 1);
+    Number("port", endpoint.port, 0, 65535);
+    endpoint.name = named.name.empty() ? endpoint.port : named.name;
+    EndpointOptions(endpoint, named.options);
+    return endpoint;
 }
 
 EndpointSpec PtyEndpoint(std::string_view text, int index) {
     Named named = SplitNamed(text);
-    EndpointSpec spec;
-    spec.kind = EndpointKind::kPty;
-    spec.link = named.value == "-" ? "" : named.value;
-    spec.name = named.name.empty() ? "pty" + std::to_string(index) : named.name;
-    EndpointOptions(spec, named.options);
-    return spec;
+    EndpointSpec endpoint;
+    endpoint.kind = EndpointKind::kPty;
+    endpoint.link = named.value == "-" ? "" : named.value;
+    endpoint.name = named.name.empty() ? "pty" + std::to_string(index) : named.name;
+    EndpointOptions(endpoint, named.options);
+    return endpoint;
 }
 
 // ENDPOINT:ADDR:PASSWORD[,seed=N][,dtr]; address and password have fixed lengths, so they may
@@ -100,22 +100,22 @@ MeterSpec MeterEntry(std::string_view text) {
         (text.size() > colon + 10 && text[colon + 10] != ',')) {
         throw std::invalid_argument("--meter needs ENDPOINT:AAA:PPPPP[,options]: " + std::string(text));
     }
-    MeterSpec spec;
-    spec.endpoint = text.substr(0, colon);
-    spec.setup.address = text.substr(colon + 1, 3);
-    spec.setup.password = text.substr(colon + 5, 5);
-    spec.setup.seed = SeedFromAddress(spec.setup.address);
+    MeterSpec endpoint;
+    endpoint.endpoint = text.substr(0, colon);
+    endpoint.setup.address = text.substr(colon + 1, 3);
+    endpoint.setup.password = text.substr(colon + 5, 5);
+    endpoint.setup.seed = SeedFromAddress(endpoint.setup.address);
     const std::string_view options = text.size() > colon + 10 ? text.substr(colon + 11) : "";
     for (const std::string& option : options.empty() ? std::vector<std::string>{} : Split(options, ',')) {
         if (option.starts_with("seed="))
-            spec.setup.seed =
+            endpoint.setup.seed =
                 static_cast<std::uint32_t>(Number("seed", std::string_view(option).substr(5), 0, 0xFFFFFFFF));
         else if (option == "dtr")
-            spec.setup.dtr = true;
+            endpoint.setup.dtr = true;
         else
             throw std::invalid_argument("unknown meter option " + option);
     }
-    return spec;
+    return endpoint;
 }
 
 // METER=KIND[,option...]
@@ -123,9 +123,9 @@ FaultSpec FaultEntry(std::string_view text) {
     const std::size_t eq = text.rfind('=', text.find(','));
     if (eq == std::string_view::npos)
         throw std::invalid_argument("--fault needs METER=KIND[,options]: " + std::string(text));
-    FaultSpec spec{std::string(text.substr(0, eq)), Split(text.substr(eq + 1), ',')};
-    ParseFault(spec.tokens);  // reject it now rather than after the endpoints are up
-    return spec;
+    FaultSpec endpoint{std::string(text.substr(0, eq)), Split(text.substr(eq + 1), ',')};
+    ParseFault(endpoint.tokens);  // reject it now rather than after the endpoints are up
+    return endpoint;
 }
 
 class Parser {

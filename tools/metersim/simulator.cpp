@@ -9,10 +9,10 @@ Simulator::Simulator(const SimConfig& config, SimClock::Source host) : clock_(st
         clock_.Set(*config.start_time);
     if (config.freeze)
         clock_.Freeze();
-    for (const EndpointSpec& spec : config.endpoints) {
-        if (FindLine(spec.name))
-            throw std::invalid_argument("two endpoints named " + spec.name);
-        lines_.push_back({spec, Bus(spec.baud >= 0 ? spec.baud : config.baud), spec.mode});
+    for (const EndpointSpec& endpoint : config.endpoints) {
+        if (FindLine(endpoint.name))
+            throw std::invalid_argument("two endpoints named " + endpoint.name);
+        lines_.push_back({endpoint, Bus(endpoint.baud >= 0 ? endpoint.baud : config.baud), endpoint.mode});
     }
     for (const MeterSpec& meter : config.meters) {
         Line* line = FindLine(meter.endpoint);
@@ -36,7 +36,7 @@ Simulator::Simulator(const SimConfig& config, SimClock::Source host) : clock_(st
 
 Line* Simulator::FindLine(std::string_view name) {
     for (Line& line : lines_) {
-        if (line.spec.name == name)
+        if (line.endpoint.name == name)
             return &line;
     }
     return nullptr;
@@ -51,7 +51,7 @@ std::vector<StationRef> Simulator::FindStations(std::string_view ref) {
     }
     std::vector<StationRef> found;
     for (Line& line : lines_) {
-        if (!line_name.empty() && line.spec.name != line_name)
+        if (!line_name.empty() && line.endpoint.name != line_name)
             continue;
         for (Station& station : line.bus.Stations()) {
             if (address == "*" || station.meter->Setup().address == address)
@@ -64,7 +64,7 @@ std::vector<StationRef> Simulator::FindStations(std::string_view ref) {
 std::vector<MeterRef> Simulator::Meters(const std::vector<StationRef>& stations) {
     std::vector<MeterRef> meters;
     for (const StationRef& ref : stations)
-        meters.push_back({ref.line->spec.name, ref.station->meter.get()});
+        meters.push_back({ref.line->endpoint.name, ref.station->meter.get()});
     return meters;
 }
 

@@ -15,7 +15,7 @@
 namespace metersim {
 
 struct Line {
-    EndpointSpec spec;
+    EndpointSpec endpoint;
     Bus bus;
     LineMode mode = LineMode::kNormal;
     unsigned drops = 0;  // drop requests so far; the endpoint closes its connections when it grows
