@@ -2,6 +2,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
@@ -12,10 +13,11 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev \
             libsodium-dev libcpp-httplib-dev libzip-dev libpugixml-dev \
-            qt6-base-dev \
+            qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
+            postgresql \
             chromium wrk libreoffice-calc-nogui
 
-.PHONY: all deps configure build test unit asan fuzz fuzz-run bench demo format clean
+.PHONY: all deps configure build test unit asan tsan fuzz fuzz-run bench demo format clean
 
 all: build
 
@@ -36,8 +38,13 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The suites that meet a real database get a throw-away PostgreSQL cluster.
+PG_TEST := $(BUILD)/pg-test
+
 unit: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tools/pg_cluster/pg_cluster.sh start $(PG_TEST)
+	@. $(PG_TEST)/env; cd $(BUILD) && ctest --output-on-failure -j $(JOBS); \
+	    rc=$$?; cd $(CURDIR) && tools/pg_cluster/pg_cluster.sh stop $(PG_TEST); exit $$rc
 
 $(ASAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTRELMO_SANITIZE=ON
@@ -45,6 +52,14 @@ $(ASAN_BUILD)/build.ninja: | deps
 asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer over the suites labelled "threads".
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTRELMO_TSAN=ON
+
+tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L threads -j $(JOBS)
 
 # The sanitizer build doubles the time; `make asan` runs it on its own.
 test: unit
@@ -73,4 +88,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
