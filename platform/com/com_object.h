@@ -42,6 +42,10 @@ class ComObject : public First, public Rest... {
         return left;
     }
 
+    // A reference for a registry that lists the object without holding it: false once the last
+    // reference is gone (the object is then being destroyed and must not be used).
+    bool TryAddRef() { return refs_.AddIfAlive(); }
+
     // The object's identity: the pointer QueryInterface gives for IUnknown. No reference is added.
     IUnknown* GetUnknown() { return static_cast<First*>(this); }
 

@@ -75,13 +75,17 @@ FILETIME LocalFileTimeToFileTime(const FILETIME& local) {
     const int64_t ticks = static_cast<int64_t>(FileTimeTicks(local));
     const int64_t secs = FloorDiv(ticks - kUnixEpochTicks, kTicksPerSecond);
     const int64_t sub_second = ticks - kUnixEpochTicks - secs * kTicksPerSecond;
-    // Read the local reading's fields as if it were UTC, then let mktime find the zone offset.
-    const std::time_t as_utc = static_cast<std::time_t>(secs);
-    std::tm fields{};
-    gmtime_r(&as_utc, &fields);
-    fields.tm_isdst = -1;
-    const std::time_t utc = std::mktime(&fields);
-    const int64_t shifted = (static_cast<int64_t>(utc) * kTicksPerSecond) + sub_second + kUnixEpochTicks;
+    // The offset in force at the reading taken as UTC, then at the moment that gives: two steps find
+    // it across a change of summer time. Unlike mktime, localtime_r neither reloads the zone on every
+    // call nor touches shared state, so time stamps cost little and threads may make them at once.
+    const auto offset_at = [](int64_t utc) {
+        const std::time_t at = static_cast<std::time_t>(utc);
+        std::tm local{};
+        localtime_r(&at, &local);
+        return static_cast<int64_t>(local.tm_gmtoff);
+    };
+    const int64_t utc = secs - offset_at(secs - offset_at(secs));
+    const int64_t shifted = (utc * kTicksPerSecond) + sub_second + kUnixEpochTicks;
     return FileTimeFromTicks(static_cast<uint64_t>(shifted < 0 ? 0 : shifted));
 }
 

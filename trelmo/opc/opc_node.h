@@ -3,6 +3,7 @@
 // the tree is built and read-only afterwards; its value fields change on reads and writes from
 // several threads and are reached only through WithValue, one step under the node's lock.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -35,7 +36,7 @@ class sOPCNode {
     int32_t NodeType = kNodeLeaf;
     int32_t Ident = 0;
     int32_t Parent = 0;
-    int32_t Instance = 0;
+    std::atomic<int32_t> Instance{0};  // items of every group count themselves here
     std::string stItemDataID;
     std::string stItemID;
     std::optional<std::vector<std::string>> slAddressPathList;
@@ -55,6 +56,11 @@ class sOPCNode {
     decltype(auto) WithValue(Step&& step) {
         const std::lock_guard lock(value_lock_);
         return step(value_);
+    }
+    // The quality alone, for the items that need no more.
+    uint16_t Quality() const {
+        const std::lock_guard lock(value_lock_);
+        return value_.Quality;
     }
     // A consistent copy of the value fields.
     sOPCNodeValue Value() const {

@@ -1,5 +1,9 @@
 #include "trelmo/opc/opc_root.h"
 
+#include <algorithm>
+
+#include "trelmo/opc/data_access.h"
+
 namespace trelmo {
 
 sOPCNode& sOPC::Append(int32_t NodeType, int32_t Parent, int32_t Ident, const std::string& name) {
@@ -56,12 +60,25 @@ void sOPC::InitAddressSpace() {
     MakeItemIDs();
 }
 
+void sOPC::Index_Nodes() {
+    for (std::size_t i = 0; i < FNodes.size(); ++i) {
+        const sOPCNode& node = *FNodes[i];
+        node_of_item_id_.emplace(node.stItemID, FNodes[i].get());
+        if (node.NodeType != kNodeProperty)
+            index_of_item_id_.emplace(node.stItemID, static_cast<int32_t>(i));
+    }
+}
+
 bool sOPC::AddressSpaceInit() const {
     const std::lock_guard lock(build_lock_);
     return FAddressSpaceInit;
 }
 
 void sOPC::MakeItemIDs() {
+    // Idents are complete before the IDs are made: the walk up to the root looks them up.
+    for (std::size_t i = 0; i < FNodes.size(); ++i)
+        if (FNodes[i]->NodeType != kNodeProperty)
+            index_of_ident_.emplace(FNodes[i]->Ident, static_cast<int32_t>(i));
     for (const auto& node : FNodes) {
         std::string id = node->stItemDataID;
         // Bounded by the node count, so a parent cycle cannot loop for ever.
@@ -76,27 +93,28 @@ void sOPC::MakeItemIDs() {
         }
         node->stItemID = std::move(id);
     }
+    Index_Nodes();
 }
 
 sOPCNode* sOPC::GetOPCNode(const std::string& stItemID, int32_t Ident) const {
+    if (Ident == -1) {
+        const auto found = node_of_item_id_.find(stItemID);
+        return found == node_of_item_id_.end() ? nullptr : found->second;
+    }
     for (const auto& node : FNodes)
-        if (Ident == -1 ? node->stItemID == stItemID : node->Ident == Ident)
+        if (node->Ident == Ident)
             return node.get();
     return nullptr;
 }
 
 int32_t sOPC::GetIndexOfNode(int32_t Ident) const {
-    for (std::size_t i = 0; i < FNodes.size(); ++i)
-        if (FNodes[i]->NodeType != kNodeProperty && FNodes[i]->Ident == Ident)
-            return static_cast<int32_t>(i);
-    return -1;
+    const auto found = index_of_ident_.find(Ident);
+    return found == index_of_ident_.end() ? -1 : found->second;
 }
 
 int32_t sOPC::GetIndexOfstItemID(const std::string& stItemID) const {
-    for (std::size_t i = 0; i < FNodes.size(); ++i)
-        if (FNodes[i]->NodeType != kNodeProperty && FNodes[i]->stItemID == stItemID)
-            return static_cast<int32_t>(i);
-    return -1;
+    const auto found = index_of_item_id_.find(stItemID);
+    return found == index_of_item_id_.end() ? -1 : found->second;
 }
 
 void sOPC::ItemRead(sOPCNode& node, const std::string& access_path, platform::VARTYPE requested_type) {
@@ -105,13 +123,31 @@ void sOPC::ItemRead(sOPCNode& node, const std::string& access_path, platform::VA
     try {
         OnRead(node, access_path, requested_type);
     } catch (...) {
-        // A read never fails towards the client; the item shows it as out of service.
-        const double now = clock_.NowLocal();
-        node.WithValue([now](sOPCNodeValue& value) {
-            value.CurrentValue.Clear();
-            value.LastUpdate = now;
-            value.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
-        });
+        Mark_Read_Failed(node);
+    }
+}
+
+void sOPC::Mark_Read_Failed(sOPCNode& node) {
+    // A read never fails towards the client; the item shows it as out of service.
+    const double now = clock_.NowLocal();
+    node.WithValue([now](sOPCNodeValue& value) {
+        value.CurrentValue.Clear();
+        value.LastUpdate = now;
+        value.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
+    });
+}
+
+void sOPC::ItemsRead(std::span<sOPCNode* const> nodes) {
+    if (!OnReadMany) {
+        for (sOPCNode* node : nodes)
+            ItemRead(*node, {}, platform::VT_EMPTY);
+        return;
+    }
+    try {
+        OnReadMany(nodes, [this](sOPCNode& node) { Mark_Read_Failed(node); });
+    } catch (...) {
+        for (sOPCNode* node : nodes)
+            Mark_Read_Failed(*node);
     }
 }
 
@@ -124,6 +160,55 @@ void sOPC::ItemWrite(sOPCNode& node, const platform::VARIANT& value, const std::
     } catch (...) {
         // Clients are told every write succeeded; a failed one just has no effect.
     }
+}
+
+void sOPC::Start() {
+    {
+        const std::lock_guard lock(start_mutex_);
+        FCanStart = true;
+    }
+    started_.notify_all();
+}
+
+void sOPC::Wait_For_Start() const {
+    std::unique_lock lock(start_mutex_);
+    started_.wait(lock, [this] { return FCanStart; });
+}
+
+void sOPC::AddDataAccessServer(sOPCDataAccess& server) {
+    const std::lock_guard lock(FCS);
+    FDataAccessServers.push_back(&server);
+}
+
+void sOPC::RemoveDataAccessServer(sOPCDataAccess& server) {
+    const std::lock_guard lock(FCS);
+    std::erase(FDataAccessServers, &server);
+}
+
+int sOPC::GetServerCount() const {
+    const std::lock_guard lock(FCS);
+    return static_cast<int>(FDataAccessServers.size());
+}
+
+int sOPC::GetGroupCount() const {
+    // A server leaves the list before anything of it is torn down, so counting under FCS is safe.
+    const std::lock_guard lock(FCS);
+    int count = 0;
+    for (sOPCDataAccess* server : FDataAccessServers)
+        count += server->GroupCount(false) + server->GroupCount(true);
+    return count;
+}
+
+void sOPC::ShutDown() {
+    std::vector<platform::ComPtr<sOPCDataAccess>> servers;
+    {
+        const std::lock_guard lock(FCS);
+        for (sOPCDataAccess* server : FDataAccessServers)
+            if (server->TryAddRef())
+                servers.push_back(platform::ComPtr<sOPCDataAccess>::Adopt(server));
+    }
+    for (const auto& server : servers)
+        server->ShutDown();
 }
 
 }  // namespace trelmo

@@ -2,11 +2,14 @@
 // The server root: owns the address space (every node, in the order added; the tree is each node
 // naming its parent's Ident) and the handlers the program binds at start-up.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -15,11 +18,17 @@
 
 namespace trelmo {
 
+class sOPCDataAccess;
+
 class sOPC {
   public:
     using BuildHandler = std::function<void()>;
     using ReadHandler =
         std::function<void(sOPCNode& node, const std::string& access_path, platform::VARTYPE requested_type)>;
+    // Reads many nodes at once for a handler that ignores access path and requested type; calls
+    // `failed` for each node whose read failed.
+    using ReadManyHandler =
+        std::function<void(std::span<sOPCNode* const> nodes, const std::function<void(sOPCNode&)>& failed)>;
     using WriteHandler =
         std::function<void(sOPCNode& node, const platform::VARIANT& value, const std::string& access_path,
                            platform::VARTYPE requested_type)>;
@@ -31,9 +40,9 @@ class sOPC {
 
     std::string FServerName = "Trelmo.OPCServer";
     std::string FServerDescription = "OPC Server for Trelmo";
-    bool FCanStart = false;
     // Bound once at start-up, before any client connects.
     ReadHandler OnRead;
+    ReadManyHandler OnReadMany;  // optional: without it ItemsRead reads node by node
     WriteHandler OnWrite;
     BuildHandler OnInitAddressSpace;
 
@@ -51,6 +60,7 @@ class sOPC {
     bool AddressSpaceInit() const;
 
     // With Ident -1 the first node whose item ID is exactly stItemID, else the first with that Ident.
+    // The item ID and branch/leaf lookups answer from an index once the tree is built.
     sOPCNode* GetOPCNode(const std::string& stItemID, int32_t Ident) const;
     // Indexes of the first branch or leaf with that Ident or item ID; -1 when none.
     int32_t GetIndexOfNode(int32_t Ident) const;
@@ -58,21 +68,50 @@ class sOPC {
     // Read-only once built: any thread may walk it without a lock.
     const std::vector<std::unique_ptr<sOPCNode>>& Nodes() const { return FNodes; }
 
+    // Program start-up is complete (`Start`): clients held in their initialisation go on.
+    void Start();
+    void Wait_For_Start() const;
+
+    // The connected clients' server objects, registered from the end of their initialisation to the
+    // start of their destruction.
+    void AddDataAccessServer(sOPCDataAccess& server);
+    void RemoveDataAccessServer(sOPCDataAccess& server);
+    int GetServerCount() const;
+    // Private and public groups of every client.
+    int GetGroupCount() const;
+    // Asks every connected client to disconnect; no lock is held while a client is called.
+    void ShutDown();
+
     // Call the handlers. A failing read leaves the node empty, stamped now, with quality 28; a
     // failing write is swallowed and counts as done, as clients are told.
     void ItemRead(sOPCNode& node, const std::string& access_path, platform::VARTYPE requested_type);
+    // ItemRead of every node, in one call of the batch handler when one is bound (the subscription
+    // passes over thousands of items use it).
+    void ItemsRead(std::span<sOPCNode* const> nodes);
     void ItemWrite(sOPCNode& node, const platform::VARIANT& value, const std::string& access_path,
                    platform::VARTYPE requested_type);
 
   private:
     sOPCNode& Append(int32_t NodeType, int32_t Parent, int32_t Ident, const std::string& name);
     void AddPlaceholderLeaf(const std::string& name);
+    void Mark_Read_Failed(sOPCNode& node);
     void MakeItemIDs();
+    // The lookups by item ID, made once the IDs are: first matches, as a walk of the array in order
+    // would find them.
+    void Index_Nodes();
 
     Clock& clock_;
+    mutable std::mutex start_mutex_;
+    mutable std::condition_variable started_;
+    bool FCanStart = false;  // guarded by start_mutex_
+    mutable std::mutex FCS;
+    std::vector<sOPCDataAccess*> FDataAccessServers;  // guarded by FCS
     mutable std::mutex build_lock_;
     bool FAddressSpaceInit = false;
     std::vector<std::unique_ptr<sOPCNode>> FNodes;
+    std::unordered_map<int32_t, int32_t> index_of_ident_;         // branches and leaves
+    std::unordered_map<std::string, int32_t> index_of_item_id_;   // branches and leaves
+    std::unordered_map<std::string, sOPCNode*> node_of_item_id_;  // any node
 };
 
 }  // namespace trelmo

@@ -1,4 +1,7 @@
+#include <functional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/com/utf16.h"
 #include "platform/com/variant_compare.h"
@@ -18,13 +21,13 @@ struct TagCell {
     uint16_t type = 0;
 };
 
-TagCell Read_Cell(const TagContext& context, int32_t t) {
-    const auto lock = context.guard.Read();
-    const Tables& tables = context.tables;
+// Call with the guard's read side held; false when the tag lies outside the tables.
+bool Read_Cell(const Tables& tables, int32_t t, TagCell& cell) {
     const auto i = static_cast<std::size_t>(t);
     if (t < 0 || i >= tables.Values.size() || i >= tables.StrValues.size() || i >= tables.Tags.size())
-        throw std::out_of_range("tag number outside the tables");
-    return {tables.Values[i], tables.StrValues[i], tables.Tags[i].Quality, tables.Tags[i].vtDataType};
+        return false;
+    cell = {tables.Values[i], tables.StrValues[i], tables.Tags[i].Quality, tables.Tags[i].vtDataType};
+    return true;
 }
 
 bool Equal(const Variant& a, const Variant& b) {
@@ -76,18 +79,48 @@ void Store(sOPCNodeValue& node, const TagCell& cell) {
     }
 }
 
-}  // namespace
-
-void ReadTag(const TagContext& context, sOPCNode& n) {
-    const TagCell cell = Read_Cell(context, n.Ident);
-    const double now = context.clock.NowLocal();
+void Update(const TagContext& context, sOPCNode& n, const TagCell& cell) {
     n.WithValue([&](sOPCNodeValue& node) {
         if (!node.CurrentValue.empty() && Unchanged(node, cell))
             return;
-        node.LastUpdate = now;
+        // Asked only on a change: most reads of a subscription find none.
+        node.LastUpdate = context.clock.NowLocal();
         node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
         Store(node, cell);
     });
+}
+
+}  // namespace
+
+void ReadTag(const TagContext& context, sOPCNode& n) {
+    TagCell cell;
+    {
+        const auto lock = context.guard.Read();
+        if (!Read_Cell(context.tables, n.Ident, cell))
+            throw std::out_of_range("tag number outside the tables");
+    }
+    Update(context, n, cell);
+}
+
+void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
+              const std::function<void(sOPCNode&)>& failed) {
+    std::vector<TagCell> cells(nodes.size());
+    std::vector<bool> found(nodes.size());
+    {
+        // One hold of the guard for the whole batch keeps the main thread waiting only briefly.
+        const auto lock = context.guard.Read();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            found[i] = Read_Cell(context.tables, nodes[i]->Ident, cells[i]);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        try {
+            if (!found[i])
+                throw std::out_of_range("tag number outside the tables");
+            Update(context, *nodes[i], cells[i]);
+        } catch (...) {
+            failed(*nodes[i]);
+        }
+    }
 }
 
 }  // namespace trelmo

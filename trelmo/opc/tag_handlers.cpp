@@ -9,6 +9,10 @@ void Bind_Tag_Handlers(sOPC& root, const TagContext& context) {
     root.OnRead = [&context](sOPCNode& node, const std::string&, platform::VARTYPE) {
         ReadTag(context, node);
     };
+    root.OnReadMany = [&context](std::span<sOPCNode* const> nodes,
+                                 const std::function<void(sOPCNode&)>& failed) {
+        ReadTags(context, nodes, failed);
+    };
     root.OnWrite = [&context](sOPCNode& node, const platform::VARIANT& value, const std::string&,
                               platform::VARTYPE requested_type) {
         WriteTag(context, node, value, requested_type);

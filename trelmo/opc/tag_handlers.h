@@ -1,6 +1,8 @@
 #pragma once
 // The program's read and write handlers of the server root, and their binding with the build.
 
+#include <functional>
+#include <span>
 #include <string>
 
 #include "platform/com/variant.h"
@@ -14,6 +16,10 @@ namespace trelmo {
 // something changed. Throws when the tag lies outside the tables or the cached value cannot be
 // compared; ItemRead turns that into quality 28.
 void ReadTag(const TagContext& context, sOPCNode& n);
+// ReadTag for many nodes, with the tables read in one hold of the guard; `failed` gets each node
+// whose read failed.
+void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
+              const std::function<void(sOPCNode&)>& failed);
 
 // A write to a meter's "Opros_DEV": true (or -1 or 1 when not written as VT_BOOL) asks the thread
 // serving the meter to poll it now, anything else withdraws the request. Stamps the node; stores

@@ -31,7 +31,7 @@ TEST_F(VariantCompare, Table) {
         {Of(VT_BOOL, 1), Of(VT_I2, -1), VARCMP_EQ},
         {Of(VT_BOOL, 1), Of(VT_R8, 1), VARCMP_LT},  // true is -1
         {Of(VT_BOOL, 0), Of(VT_I4, 0), VARCMP_EQ},
-        {Of(VT_UI8, 18446744073709551615.0), Of(VT_I8, -1), VARCMP_GT},
+        {OfMaxUI8(), Of(VT_I8, -1), VARCMP_GT},
         {BigI8(9007199254740993), BigI8(9007199254740992), VARCMP_GT},  // one double apart from none
         {Of(VT_DATE, 45292), Of(VT_R8, 45292), VARCMP_EQ},
         {Text("2.5"), Of(VT_R8, 2.5), VARCMP_EQ},

@@ -80,7 +80,7 @@ TEST_F(VariantConvert, NumbersToTextUseAPointAndTheShortestForm) {
         {Of(VT_R4, 1.0 / 3), VT_BSTR, "BSTR:0.3333333"},
         {Of(VT_R4, 16777216), VT_BSTR, "BSTR:16777220"},  // seven significant digits
         {Of(VT_I4, -42), VT_BSTR, "BSTR:-42"},
-        {Of(VT_UI8, 18446744073709551615.0), VT_BSTR, "BSTR:18446744073709551615"},
+        {OfMaxUI8(), VT_BSTR, "BSTR:18446744073709551615"},
         {OfType(VT_EMPTY), VT_BSTR, "BSTR:"},
     });
 }

@@ -64,6 +64,15 @@ inline Variant Of(VARTYPE vt, double value) {
     return Variant::Adopt(v);
 }
 
+// The largest VT_UI8, which no double holds exactly (casting 2^64 to it is undefined).
+inline Variant OfMaxUI8() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UI8;
+    v.ullVal = UINT64_MAX;
+    return Variant::Adopt(v);
+}
+
 inline Variant Text(const char* utf8) {
     return Variant(std::u16string_view(Utf8ToUtf16(utf8)));
 }

@@ -2,6 +2,8 @@
 // A polling server in miniature for the OPC handlers: tables, a small catalogue, a meter list the
 // build "loads", a fake clock and a run of idle polling threads. The main thread is the caller.
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +15,17 @@
 
 namespace trelmo::testing {
 
+// Stands still until told; safe to share with the threads of the server.
 class FakeClock final : public Clock {
   public:
-    std::chrono::steady_clock::time_point Monotonic() override { return {}; }
+    std::chrono::steady_clock::time_point Monotonic() override {
+        return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(elapsed_ms.load());
+    }
     double NowLocal() override { return now; }
     void Sleep(std::chrono::milliseconds) override {}
-    double now = 46000.5;
+    void Advance(std::chrono::milliseconds duration) { elapsed_ms += duration.count(); }
+    std::atomic<double> now{46000.5};
+    std::atomic<int64_t> elapsed_ms{0};
 };
 
 // Catalogue numbers of the test catalogue.

@@ -1,0 +1,276 @@
+// Subscriptions at scale, through the interfaces as a client uses them.
+//
+//   BM_UpdateTick/1, /100   one group-timer tick in which 10 groups of 10,000 active items each
+//                           (100,000 items on 100,000 tags, update rate 100 ms) look for changes,
+//                           with 1% or 100% of the values changed since the last tick. Counters:
+//                           tick_ms (CPU time of one tick), callbacks_per_s and values_per_s
+//                           delivered to OnDataChange over that CPU time; target_ms (the most a
+//                           1% tick may take).
+//   BM_PublicationLatency   a polling thread publishes a new value into the tables at random
+//                           moments; the real group timer thread (50 ms tick, rate 100 ms)
+//                           delivers it. Counters: median_ms and worst_ms from publication to
+//                           the client's OnDataChange.
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/com/class_objects.h"
+#include "platform/com/com_object.h"
+#include "platform/com/connection_point_interfaces.h"
+#include "platform/com/opc_group_interfaces.h"
+#include "platform/com/opc_io_interfaces.h"
+#include "platform/com/opc_server_interfaces.h"
+#include "platform/com/task_allocator.h"
+#include "platform/com/utf16.h"
+#include "trelmo/meter/clock.h"
+#include "trelmo/model/catalogue.h"
+#include "trelmo/model/tables.h"
+#include "trelmo/opc/class_ids.h"
+#include "trelmo/opc/group_timer.h"
+#include "trelmo/opc/server_context.h"
+#include "trelmo/opc/server_factory.h"
+#include "trelmo/opc/tag_handlers.h"
+
+namespace {
+
+using namespace platform;
+using std::chrono::milliseconds;
+
+constexpr int kGroups = 10;
+constexpr int kItemsPerGroup = 10'000;
+constexpr int kFirstTag = 701;
+constexpr double kTargetMs = 10;
+
+// Monotonic time moves only when the benchmark says (or with the real clock, for the latency run).
+class BenchClock final : public trelmo::Clock {
+  public:
+    std::chrono::steady_clock::time_point Monotonic() override {
+        return real_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{} + elapsed_;
+    }
+    // Stamps follow the monotonic time: changes are told apart by their stamps.
+    double NowLocal() override {
+        return 46000.5 + std::chrono::duration<double>(Monotonic().time_since_epoch()).count() / 86400;
+    }
+    void Sleep(milliseconds) override {}
+    void Advance(milliseconds step) { elapsed_ += step; }
+    explicit BenchClock(bool real) : real_(real) {}
+
+  private:
+    const bool real_;
+    std::chrono::steady_clock::duration elapsed_{};
+};
+
+// Counts what arrives; the latency run also notes when each value arrived.
+class CountingCallback final : public ComObject<IOPCDataCallback> {
+  public:
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD dwCount, OPCHANDLE*, VARIANT* pvValues,
+                         WORD*, FILETIME*, HRESULT*) override {
+        ++callbacks;
+        values += dwCount;
+        if (on_value)
+            for (DWORD i = 0; i < dwCount; ++i)
+                on_value(pvValues[i].dblVal);
+        return S_OK;
+    }
+    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
+                           HRESULT*) override {
+        return S_OK;
+    }
+    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
+    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
+
+    std::atomic<uint64_t> callbacks{0};
+    std::atomic<uint64_t> values{0};
+    std::function<void(double)> on_value;
+};
+
+// A server whose address space has `tags` numeric leaves, "T0" .. "T<n-1>", on the real handlers.
+struct Server {
+    Server(int tags, bool real_time) : clock(real_time), root(clock) {
+        auto params = std::make_shared<trelmo::Catalogue>();
+        catalogue = params;
+        trelmo::Bind_Tag_Handlers(root, context);
+        root.OnInitAddressSpace = [this, tags] {
+            tables.Resize_Values(static_cast<std::size_t>(kFirstTag + tags));
+            tables.Resize_Tags(static_cast<std::size_t>(kFirstTag + tags));
+            for (int i = 0; i < tags; ++i) {
+                std::string name = "T";
+                name += std::to_string(i);
+                root.AddLeaf(0, kFirstTag + i, name, VT_R8, OPC_READABLE);
+                tables.Tags[static_cast<std::size_t>(kFirstTag + i)].vtDataType = VT_R8;
+            }
+        };
+        root.Start();
+    }
+
+    BenchClock clock;
+    trelmo::Tables tables;
+    trelmo::TablesGuard guard;
+    std::shared_ptr<const trelmo::Catalogue> catalogue;
+    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
+    trelmo::TagContext context{tables,
+                               guard,
+                               clock,
+                               [](const std::function<void()>& work) { work(); },
+                               [this] { return trelmo::PollingThreads(no_threads); },
+                               [this] { return catalogue; },
+                               [](trelmo::Tables&) {}};
+    trelmo::sOPC root;
+    trelmo::GroupTimer timer;
+    trelmo::ServerContext server_context{root, timer, clock};
+    trelmo::OPCServerClass server_class{server_context};
+};
+
+// A client's group of active items on tags first..first+count-1, with the callback advised.
+struct ClientGroup {
+    ClientGroup(IOPCServer& server, int index, int first, int count, IUnknown& sink) {
+        OPCHANDLE handle = 0;
+        DWORD rate = 0;
+        const std::u16string name = u"g" + Utf8ToUtf16(std::to_string(index));
+        server.AddGroup(name.c_str(), 1, 100, 1, nullptr, nullptr, 0, &handle, &rate, IID_IOPCItemMgt,
+                        reinterpret_cast<LPUNKNOWN*>(items.ReleaseAndGetAddressOf()));
+        std::vector<std::u16string> ids;
+        std::vector<OPCITEMDEF> defs(static_cast<std::size_t>(count));
+        ids.reserve(defs.size());
+        for (int i = 0; i < count; ++i) {
+            ids.push_back(u"T" + Utf8ToUtf16(std::to_string(first + i)));
+            defs[static_cast<std::size_t>(i)].szItemID = ids.back().data();
+            defs[static_cast<std::size_t>(i)].bActive = 1;
+            defs[static_cast<std::size_t>(i)].hClient = static_cast<OPCHANDLE>(i + 1);
+        }
+        OPCITEMRESULT* results = nullptr;
+        HRESULT* errors = nullptr;
+        items->AddItems(static_cast<DWORD>(count), defs.data(), &results, &errors);
+        CoTaskMemFree(results);
+        CoTaskMemFree(errors);
+        ComPtr<IConnectionPoint> point;
+        items.As<IConnectionPointContainer>()->FindConnectionPoint(IID_IOPCDataCallback,
+                                                                   point.ReleaseAndGetAddressOf());
+        DWORD cookie = 0;
+        point->Advise(&sink, &cookie);
+    }
+    ComPtr<IOPCItemMgt> items;
+};
+
+// The tick runs on the calling thread: its CPU time, unaffected by what else the machine runs.
+double Thread_Cpu_Seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+ComPtr<IOPCServer> Connect() {
+    ComPtr<IOPCServer> server;
+    CoCreateInstance(trelmo::CLSID_OPCDataAccess20, nullptr, CLSCTX_ALL, IID_IOPCServer,
+                     server.ReleaseAndGetVoidAddressOf());
+    return server;
+}
+
+void BM_UpdateTick(benchmark::State& state) {
+    const int percent = static_cast<int>(state.range(0));
+    constexpr int kTags = kGroups * kItemsPerGroup;
+    Server server(kTags, false);
+    const auto callback = MakeComObject<CountingCallback>();
+    std::vector<ComPtr<IOPCServer>> clients;
+    std::vector<ClientGroup> groups;
+    for (int g = 0; g < kGroups; ++g) {
+        clients.push_back(Connect());
+        groups.emplace_back(*clients.back().Get(), g, g * kItemsPerGroup, kItemsPerGroup,
+                            *callback->GetUnknown());
+    }
+    // The first tick sends every value once.
+    server.clock.Advance(milliseconds(150));
+    server.timer.Tick();
+
+    const int changed = kTags * percent / 100;
+    const int stride = kTags / changed;
+    double value = 1;
+    callback->callbacks = 0;
+    callback->values = 0;
+    double cpu_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const auto lock = server.guard.Write();
+            for (int i = 0; i < changed; ++i)
+                server.tables.Values[static_cast<std::size_t>(kFirstTag + i * stride)] = value;
+            value += 1;
+        }
+        server.clock.Advance(milliseconds(150));
+        state.ResumeTiming();
+        const double start = Thread_Cpu_Seconds();
+        server.timer.Tick();
+        cpu_seconds += Thread_Cpu_Seconds() - start;
+    }
+    if (callback->values != static_cast<uint64_t>(changed) * state.iterations())
+        state.SkipWithError(("delivered " + std::to_string(callback->values.load()) + " values, not " +
+                             std::to_string(changed * state.iterations()))
+                                .c_str());
+    state.counters["callbacks_per_s"] = static_cast<double>(callback->callbacks) / cpu_seconds;
+    state.counters["values_per_s"] = static_cast<double>(callback->values) / cpu_seconds;
+    state.counters["tick_ms"] = cpu_seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["target_ms"] = kTargetMs;
+    groups.clear();
+    clients.clear();
+}
+BENCHMARK(BM_UpdateTick)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PublicationLatency(benchmark::State& state) {
+    constexpr int kSamples = 40;
+    Server server(1, true);
+    const auto callback = MakeComObject<CountingCallback>();
+    const ComPtr<IOPCServer> client = Connect();
+    ClientGroup group(*client.Get(), 0, 0, 1, *callback->GetUnknown());
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    double last = 0;
+    callback->on_value = [&](double v) {
+        const std::lock_guard lock(mutex);
+        last = v;
+        arrived.notify_all();
+    };
+    server.timer.Start();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause_ms(0, 100);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int sample = 1; sample <= kSamples; ++sample) {
+            // A publication at a random phase of the group's period, from a polling thread.
+            std::this_thread::sleep_for(milliseconds(pause_ms(random)));
+            std::chrono::steady_clock::time_point published;
+            std::thread publisher([&] {
+                const auto lock = server.guard.Write();
+                server.tables.Values[kFirstTag] = sample;
+                published = std::chrono::steady_clock::now();
+            });
+            publisher.join();
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return last == sample; });
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - published)
+                    .count());
+        }
+    }
+    server.timer.Stop();
+    callback->on_value = nullptr;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    state.counters["worst_ms"] = latencies.back();
+}
+BENCHMARK(BM_PublicationLatency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

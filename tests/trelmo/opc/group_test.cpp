@@ -1,0 +1,295 @@
+// Groups and items: item management, group state, cloning and public groups.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/trelmo/opc/server_fixture.h"
+
+namespace trelmo::testing {
+namespace {
+
+class Groups : public OPCServerTest {
+  protected:
+    void SetUp() override {
+        OPCServerTest::SetUp();
+        server = Connect();
+        group = Add_Group(*server.Get(), u"g", true, 1000, 77);
+        ASSERT_EQ(group.hr, S_OK);
+    }
+
+    // The client lets go of everything before the server goes.
+    void TearDown() override {
+        group.items.Reset();
+        server.Reset();
+        OPCServerTest::TearDown();
+    }
+
+    ComPtr<IOPCServer> server;
+    AddedGroup group;
+};
+
+TEST_F(Groups, AddItemsReportsUnknownIDsAndDescribesTheOthers) {
+    const AddedItems added =
+        Add_Items(*group.items.Get(), {u"M1.Psum", u"M1.psum", u"M1.Opros_DEV", u"M1", u"M1.Serial"});
+    EXPECT_EQ(added.hr, S_FALSE);
+    EXPECT_EQ(added.errors, (std::vector<HRESULT>{S_OK, OPC_E_UNKNOWNITEMID, S_OK, S_OK, S_OK}));
+
+    EXPECT_EQ(added.results[0].vtCanonicalDataType, VT_R8);
+    EXPECT_EQ(added.results[0].dwAccessRights, OPC_READABLE);
+    EXPECT_EQ(added.results[1].hServer, 0u);
+    EXPECT_EQ(added.results[2].vtCanonicalDataType, VT_BOOL);
+    EXPECT_EQ(added.results[2].dwAccessRights, OPC_READABLE | OPC_WRITEABLE);
+    // A branch is accepted, with no type and no rights.
+    EXPECT_EQ(added.results[3].vtCanonicalDataType, VT_EMPTY);
+    EXPECT_EQ(added.results[3].dwAccessRights, 0u);
+    EXPECT_EQ(added.results[4].vtCanonicalDataType, VT_BSTR);
+
+    std::set<OPCHANDLE> handles{group.handle};
+    for (std::size_t i : {0, 2, 3, 4}) {
+        EXPECT_NE(added.results[i].hServer, 0u);
+        EXPECT_EQ(added.results[i].dwBlobSize, 0u);
+        EXPECT_EQ(added.results[i].pBlob, nullptr);
+        handles.insert(added.results[i].hServer);
+    }
+    EXPECT_EQ(handles.size(), 5u) << "group and item handles are unique";
+    EXPECT_EQ(tags().Node("M1.Psum").Instance, 1);
+
+    EXPECT_EQ(Add_Items(*group.items.Get(), {u"M1.Psum"}).hr, S_OK);
+    EXPECT_EQ(tags().Node("M1.Psum").Instance, 2);
+}
+
+TEST_F(Groups, ItemCallsRefuseMissingArraysAndFailCleanlyWithoutMemory) {
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    OPCITEMDEF def{};
+    EXPECT_EQ(group.items->AddItems(0, &def, &results, &errors), E_INVALIDARG);
+    EXPECT_EQ(group.items->AddItems(1, nullptr, &results, &errors), E_INVALIDARG);
+    {
+        ScopedTaskAllocatorFailure fail(1, kFailForever);
+        EXPECT_EQ(Add_Items(*group.items.Get(), {u"M1.Psum"}).hr, E_OUTOFMEMORY);
+    }
+    EXPECT_EQ(tags().Node("M1.Psum").Instance, 0);
+}
+
+TEST_F(Groups, ValidateItemsCreatesNothing) {
+    std::u16string ids[] = {u"M1.Alarm", u"nope"};
+    OPCITEMDEF defs[2] = {};
+    defs[0].szItemID = ids[0].data();
+    defs[1].szItemID = ids[1].data();
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(group.items->ValidateItems(2, defs, 1, &results, &errors), S_FALSE);
+    EXPECT_EQ(results[0].hServer, 0u);
+    EXPECT_EQ(results[0].vtCanonicalDataType, VT_BOOL);
+    EXPECT_EQ(results[0].dwAccessRights, OPC_READABLE);
+    EXPECT_EQ(errors[1], OPC_E_UNKNOWNITEMID);
+    CoTaskMemFree(results);
+    CoTaskMemFree(errors);
+    EXPECT_EQ(tags().Node("M1.Alarm").Instance, 0);
+}
+
+TEST_F(Groups, RemoveItemsAcceptsOnlyThisGroupsLiveHandles) {
+    const AddedGroup other = Add_Group(*server.Get(), u"other");
+    const AddedItems mine = Add_Items(*group.items.Get(), {u"M1.Psum", u"M1.Alarm"});
+    const AddedItems theirs = Add_Items(*other.items.Get(), {u"M1.Psum"});
+
+    std::vector<OPCHANDLE> handles{mine.results[0].hServer, theirs.results[0].hServer, 0};
+    HRESULT* errors = nullptr;
+    EXPECT_EQ(group.items->RemoveItems(3, handles.data(), &errors), S_FALSE);
+    EXPECT_EQ(Take_Errors(errors, 3), (std::vector<HRESULT>{S_OK, OPC_E_INVALIDHANDLE, OPC_E_INVALIDHANDLE}));
+    EXPECT_EQ(tags().Node("M1.Psum").Instance, 1);
+    // Removed once, gone for good.
+    EXPECT_EQ(group.items->RemoveItems(1, handles.data(), &errors), S_FALSE);
+    EXPECT_EQ(Take_Errors(errors, 1), (std::vector<HRESULT>{OPC_E_INVALIDHANDLE}));
+}
+
+TEST_F(Groups, PerItemSettersReportInvalidHandles) {
+    const AddedItems items = Add_Items(*group.items.Get(), {u"M1.Psum"});
+    std::vector<OPCHANDLE> handles{items.results[0].hServer, 12345678};
+    HRESULT* errors = nullptr;
+    EXPECT_EQ(group.items->SetActiveState(2, handles.data(), 0, &errors), S_FALSE);
+    EXPECT_EQ(Take_Errors(errors, 2), (std::vector<HRESULT>{S_OK, OPC_E_INVALIDHANDLE}));
+    OPCHANDLE clients[] = {900, 901};
+    EXPECT_EQ(group.items->SetClientHandles(1, handles.data(), clients, &errors), S_OK);
+    Take_Errors(errors, 1);
+    VARTYPE types[] = {VT_I4, VT_I4};
+    EXPECT_EQ(group.items->SetDatatypes(2, handles.data(), types, &errors), S_FALSE);
+    Take_Errors(errors, 2);
+
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(group.items->CreateEnumerator(IID_IEnumOPCItemAttributes, unknown.ReleaseAndGetAddressOf()),
+              S_OK);
+    const ComPtr<IEnumOPCItemAttributes> items_enum = unknown.As<IEnumOPCItemAttributes>();
+    OPCITEMATTRIBUTES* attributes = nullptr;
+    ULONG fetched = 0;
+    ASSERT_EQ(items_enum->Next(1, &attributes, &fetched), S_OK);
+    EXPECT_EQ(attributes[0].bActive, 0);
+    EXPECT_EQ(attributes[0].hClient, 900u);
+    EXPECT_EQ(attributes[0].vtRequestedDataType, VT_I4);
+    EXPECT_EQ(attributes[0].vtCanonicalDataType, VT_R8);
+    EXPECT_EQ(Take_String(attributes[0].szItemID), "M1.Psum");
+    EXPECT_EQ(Take_String(attributes[0].szAccessPath), "");
+    EXPECT_EQ(attributes[0].vEUInfo.vt, VT_I4);
+    CoTaskMemFree(attributes);
+}
+
+TEST_F(Groups, StateIsReportedAsSetAndRatesBelow100AreRevised) {
+    const ComPtr<IOPCGroupStateMgt> state = As<IOPCGroupStateMgt>(group.items);
+    DWORD requested = 20;
+    DWORD revised = 0;
+    BOOL active = 0;
+    LONG bias = -180;
+    FLOAT deadband = 2.5F;
+    DWORD lcid = 0x419;
+    OPCHANDLE client = 5;
+    ASSERT_EQ(state->SetState(&requested, &revised, &active, &bias, &deadband, &lcid, &client), S_OK);
+    EXPECT_EQ(revised, 100u);
+
+    DWORD rate = 0;
+    BOOL is_active = 1;
+    LPWSTR name = nullptr;
+    LONG time_bias = 0;
+    FLOAT percent = 0;
+    DWORD locale = 0;
+    OPCHANDLE client_group = 0;
+    OPCHANDLE server_group = 0;
+    ASSERT_EQ(state->GetState(&rate, &is_active, &name, &time_bias, &percent, &locale, &client_group,
+                              &server_group),
+              S_OK);
+    EXPECT_EQ(rate, 100u);
+    EXPECT_EQ(is_active, 0);
+    EXPECT_EQ(Take_String(name), "g");
+    EXPECT_EQ(time_bias, -180);
+    EXPECT_EQ(percent, 2.5F);
+    EXPECT_EQ(locale, 0x419u);
+    EXPECT_EQ(client_group, 5u);
+    EXPECT_EQ(server_group, group.handle);
+
+    active = 1;
+    ASSERT_EQ(state->SetState(nullptr, &revised, &active, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(revised, 100u);
+    ASSERT_EQ(state->GetState(&rate, &is_active, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(is_active, -1);
+}
+
+TEST_F(Groups, RenamingToAnotherGroupsNameIsAllowedAndLookupFindsTheFirstListed) {
+    const AddedGroup second = Add_Group(*server.Get(), u"second", true, 1000, 88);
+    ASSERT_EQ(As<IOPCGroupStateMgt>(second.items)->SetName(u"g"), S_OK);
+    ComPtr<IOPCGroupStateMgt> found;
+    ASSERT_EQ(server->GetGroupByName(u"g", IID_IOPCGroupStateMgt,
+                                     reinterpret_cast<LPUNKNOWN*>(found.ReleaseAndGetAddressOf())),
+              S_OK);
+    OPCHANDLE client = 0;
+    found->GetState(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &client, nullptr);
+    EXPECT_EQ(client, 77u);
+}
+
+TEST_F(Groups, CloneIsAnInactivePrivateCopyWithNewItemHandles) {
+    const AddedItems items = Add_Items(*group.items.Get(), {u"M1.Psum", u"M1.Opros_DEV"}, true, VT_I4);
+    const ComPtr<IOPCGroupStateMgt> state = As<IOPCGroupStateMgt>(group.items);
+    ASSERT_EQ(As<IOPCPublicGroupStateMgt>(group.items)->MoveToPublic(), S_OK);
+    LPUNKNOWN unknown = nullptr;
+    EXPECT_EQ(state->CloneGroup(u"copy", IID_IOPCSyncIO, &unknown), E_NOINTERFACE);
+    EXPECT_EQ(state->CloneGroup(u"g", IID_IOPCItemMgt, &unknown), OPC_E_DUPLICATENAME);
+    EXPECT_EQ(unknown, nullptr);
+
+    ASSERT_EQ(state->CloneGroup(u"copy", IID_IOPCItemMgt, &unknown), S_OK);
+    const auto copy = ComPtr<IOPCItemMgt>::Adopt(static_cast<IOPCItemMgt*>(unknown));
+    DWORD rate = 0;
+    BOOL active = 1;
+    OPCHANDLE client = 0;
+    OPCHANDLE handle = 0;
+    As<IOPCGroupStateMgt>(copy)->GetState(&rate, &active, nullptr, nullptr, nullptr, nullptr, &client,
+                                          &handle);
+    EXPECT_EQ(rate, 1000u);
+    EXPECT_EQ(active, 0);
+    EXPECT_EQ(client, 77u);
+    EXPECT_NE(handle, group.handle);
+    BOOL is_public = 1;
+    As<IOPCPublicGroupStateMgt>(copy)->GetState(&is_public);
+    EXPECT_EQ(is_public, 0);
+
+    ComPtr<IUnknown> enum_unknown;
+    ASSERT_EQ(copy->CreateEnumerator(IID_IEnumOPCItemAttributes, enum_unknown.ReleaseAndGetAddressOf()),
+              S_OK);
+    OPCITEMATTRIBUTES* attributes = nullptr;
+    ULONG fetched = 0;
+    ASSERT_EQ(enum_unknown.As<IEnumOPCItemAttributes>()->Next(2, &attributes, &fetched), S_OK);
+    for (ULONG i = 0; i < 2; ++i) {
+        EXPECT_NE(attributes[i].hServer, items.results[i].hServer);
+        EXPECT_EQ(attributes[i].hClient, i + 1);
+        EXPECT_EQ(attributes[i].bActive, -1);
+        EXPECT_EQ(attributes[i].vtRequestedDataType, VT_I4);
+        CoTaskMemFree(attributes[i].szItemID);
+        CoTaskMemFree(attributes[i].szAccessPath);
+    }
+    CoTaskMemFree(attributes);
+    EXPECT_EQ(tags().Node("M1.Psum").Instance, 2);
+    EXPECT_EQ(tags().root.GetGroupCount(), 2);
+}
+
+TEST_F(Groups, MoveToPublicOnceOnly) {
+    const ComPtr<IOPCPublicGroupStateMgt> state = As<IOPCPublicGroupStateMgt>(group.items);
+    BOOL is_public = 1;
+    ASSERT_EQ(state->GetState(&is_public), S_OK);
+    EXPECT_EQ(is_public, 0);
+    EXPECT_EQ(state->MoveToPublic(), S_OK);
+    ASSERT_EQ(state->GetState(&is_public), S_OK);
+    EXPECT_EQ(is_public, -1);
+    EXPECT_EQ(state->MoveToPublic(), E_FAIL);
+}
+
+TEST_F(Groups, ItemEnumeratorWalksTheLiveListInBatches) {
+    LPUNKNOWN unknown = reinterpret_cast<LPUNKNOWN>(&unknown);
+    EXPECT_EQ(group.items->CreateEnumerator(IID_IEnumOPCItemAttributes, &unknown), S_FALSE);
+    EXPECT_EQ(unknown, nullptr);
+
+    std::vector<std::u16string> ids;
+    for (int i = 0; i < 10; ++i)
+        ids.push_back(u"M1.Psum");
+    Add_Items(*group.items.Get(), ids);
+    ComPtr<IUnknown> enum_unknown;
+    ASSERT_EQ(group.items->CreateEnumerator(IID_IUnknown, enum_unknown.ReleaseAndGetAddressOf()), S_OK);
+    const ComPtr<IEnumOPCItemAttributes> items = enum_unknown.As<IEnumOPCItemAttributes>();
+
+    const auto next = [&](ULONG celt, ULONG expected, HRESULT expected_hr) {
+        OPCITEMATTRIBUTES* attributes = nullptr;
+        ULONG fetched = 99;
+        EXPECT_EQ(items->Next(celt, &attributes, &fetched), expected_hr);
+        EXPECT_EQ(fetched, expected);
+        for (ULONG i = 0; i < fetched; ++i) {
+            CoTaskMemFree(attributes[i].szItemID);
+            CoTaskMemFree(attributes[i].szAccessPath);
+        }
+        // Handed out even when empty: the client frees it.
+        CoTaskMemFree(attributes);
+    };
+    next(100, 10, S_FALSE);
+    next(100, 0, S_FALSE);
+    EXPECT_EQ(items->Reset(), S_OK);
+    next(3, 3, S_OK);
+    EXPECT_EQ(items->Skip(5), S_OK);
+    next(5, 2, S_FALSE);
+    EXPECT_EQ(items->Skip(1), S_FALSE);
+
+    OPCITEMATTRIBUTES* attributes = nullptr;
+    ULONG fetched = 0;
+    EXPECT_EQ(items->Next(0, &attributes, &fetched), RPC_X_ENUM_VALUE_OUT_OF_RANGE);
+    {
+        ScopedTaskAllocatorFailure fail(0, 1);
+        EXPECT_EQ(items->Next(1, &attributes, &fetched), E_OUTOFMEMORY);
+    }
+    ComPtr<IEnumOPCItemAttributes> clone;
+    ASSERT_EQ(items->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(clone->Next(4, &attributes, &fetched), S_OK);
+    EXPECT_EQ(fetched, 4u);
+    for (ULONG i = 0; i < fetched; ++i) {
+        CoTaskMemFree(attributes[i].szItemID);
+        CoTaskMemFree(attributes[i].szAccessPath);
+    }
+    CoTaskMemFree(attributes);
+}
+
+}  // namespace
+}  // namespace trelmo::testing
