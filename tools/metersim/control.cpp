@@ -56,7 +56,7 @@ std::string Status(Simulator& sim) {
     std::string out =
         "clock " + FormatCivil(sim.Clock().Now()) + (sim.Clock().Frozen() ? " frozen" : "") + "\n";
     for (Line& line : sim.Lines()) {
-        out += "endpoint " + line.endpoint.name + (line.endpoint.kind == EndpointKind::kTcp ? " tcp" : " pty") +
+        out += "endpoint " + line.endpoint.name + " " + std::string(EndpointKindName(line.endpoint.kind)) +
                " mode=" + std::string(LineModeName(line.mode)) + " baud=" + std::to_string(line.bus.Baud()) +
                "\n";
         for (Station& station : line.bus.Stations())
@@ -108,7 +108,8 @@ std::string Execute(Simulator& sim, const std::vector<std::string>& words) {
         const auto mode = ParseLineMode(words[2]);
         if (!mode)
             throw std::invalid_argument("mode is normal, refuse, drop or stall");
-        if (line.endpoint.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
+        if (line.endpoint.kind != EndpointKind::kTcp && *mode != LineMode::kNormal &&
+            *mode != LineMode::kStall)
             throw std::invalid_argument("a pty can only be normal or stall");
         line.mode = *mode;
         return "";

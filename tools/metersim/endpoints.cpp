@@ -17,9 +17,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/fdwait/unique_fd.h"
 #include "tools/metersim/bus_session.h"
 #include "tools/metersim/control.h"
-#include "platform/fdwait/unique_fd.h"
+#include "tools/metersim/gsm_modem.h"
 
 namespace metersim {
 
@@ -225,7 +226,7 @@ class TcpLine : public Endpoint {
 // so the line survives clients opening and closing the device.
 class PtyLine : public Endpoint {
   public:
-    PtyLine(Line& line, const SimClock& clock) : line_(line), session_(line.bus, clock, Delivery::kPerByte) {
+    PtyLine(Line& line, std::unique_ptr<Session> session) : line_(line), session_(std::move(session)) {
         master_.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
         if (!master_.Valid() || grantpt(master_.Get()) != 0 || unlockpt(master_.Get()) != 0)
             Fail("cannot create a pseudo-terminal");
@@ -255,7 +256,7 @@ class PtyLine : public Endpoint {
 
     void Follow() override {
         if (line_.mode == LineMode::kStall && last_mode_ != LineMode::kStall) {
-            session_.Reset();
+            session_->Reset();
             pending_.clear();
         }
         last_mode_ = line_.mode;
@@ -268,13 +269,13 @@ class PtyLine : public Endpoint {
 
     void Flush(SteadyTime now) override {
         if (line_.mode != LineMode::kStall)
-            pending_ += session_.TakeDue(now);
+            pending_ += session_->TakeDue(now);
         if (!WriteSome(master_.Get(), pending_))
             pending_.clear();  // nobody can read it; the line stays up for the next client
     }
 
     std::optional<SteadyTime> NextDue() const override {
-        return line_.mode == LineMode::kStall ? std::nullopt : session_.NextDue();
+        return line_.mode == LineMode::kStall ? std::nullopt : session_->NextDue();
     }
 
   private:
@@ -296,11 +297,11 @@ class PtyLine : public Endpoint {
         // Without a client the master reports errors or hang-ups; the bytes, if any, are noise.
         const auto bytes = ReadSome(master_.Get());
         if (bytes && line_.mode != LineMode::kStall)
-            session_.Receive(*bytes, now);
+            session_->Receive(*bytes, now);
     }
 
     Line& line_;
-    BusSession session_;
+    std::unique_ptr<Session> session_;
     UniqueFd master_;
     UniqueFd slave_;
     std::string slave_path_;
@@ -424,7 +425,11 @@ std::unique_ptr<Endpoint> OpenTcpLine(Line& line, const SimClock& clock) {
 }
 
 std::unique_ptr<Endpoint> OpenPtyLine(Line& line, const SimClock& clock) {
-    return std::make_unique<PtyLine>(line, clock);
+    return std::make_unique<PtyLine>(line, std::make_unique<BusSession>(line.bus, clock, Delivery::kPerByte));
+}
+
+std::unique_ptr<Endpoint> OpenGsmLine(Line& line, const SimClock& clock) {
+    return std::make_unique<PtyLine>(line, std::make_unique<GsmModem>(line, clock));
 }
 
 std::unique_ptr<Endpoint> OpenControl(const std::string& address, Simulator& sim) {

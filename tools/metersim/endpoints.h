@@ -35,6 +35,8 @@ class Endpoint {
 // Each throws std::runtime_error when the endpoint cannot be opened.
 std::unique_ptr<Endpoint> OpenTcpLine(Line& line, const SimClock& clock);
 std::unique_ptr<Endpoint> OpenPtyLine(Line& line, const SimClock& clock);
+// A pseudo-terminal with a GSM modem on it, dialling the line's numbers.
+std::unique_ptr<Endpoint> OpenGsmLine(Line& line, const SimClock& clock);
 // HOST:PORT on a loopback address, or a Unix socket path (anything with a "/").
 std::unique_ptr<Endpoint> OpenControl(const std::string& address, Simulator& sim);
 

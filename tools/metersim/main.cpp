@@ -30,9 +30,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::vector<std::unique_ptr<Endpoint>> endpoints;
-        for (Line& line : sim.Lines())
-            endpoints.push_back(line.endpoint.kind == EndpointKind::kTcp ? OpenTcpLine(line, sim.Clock())
-                                                                     : OpenPtyLine(line, sim.Clock()));
+        for (Line& line : sim.Lines()) {
+            switch (line.endpoint.kind) {
+                case EndpointKind::kTcp:
+                    endpoints.push_back(OpenTcpLine(line, sim.Clock()));
+                    break;
+                case EndpointKind::kPty:
+                    endpoints.push_back(OpenPtyLine(line, sim.Clock()));
+                    break;
+                case EndpointKind::kGsm:
+                    endpoints.push_back(OpenGsmLine(line, sim.Clock()));
+                    break;
+                case EndpointKind::kSite:
+                    break;  // reached by telephone only
+            }
+        }
         if (!config.control.empty())
             endpoints.push_back(OpenControl(config.control, sim));
         std::string ready = "ready";

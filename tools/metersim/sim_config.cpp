@@ -55,10 +55,14 @@ Named SplitNamed(std::string_view text) {
 
 void EndpointOptions(EndpointSpec& endpoint, const std::vector<std::string>& options) {
     for (const std::string& option : options) {
-        if (option.starts_with("baud=")) {
-            endpoint.baud = static_cast<int>(Number("baud", std::string_view(option).substr(5), 0, 4'000'000));
+        if (option.starts_with("creg=") && endpoint.kind == EndpointKind::kGsm) {
+            endpoint.creg = static_cast<int>(Number("creg", std::string_view(option).substr(5), 0, 9));
+        } else if (option.starts_with("baud=")) {
+            endpoint.baud =
+                static_cast<int>(Number("baud", std::string_view(option).substr(5), 0, 4'000'000));
         } else if (const auto mode = ParseLineMode(option)) {
-            if (endpoint.kind == EndpointKind::kPty && *mode != LineMode::kNormal && *mode != LineMode::kStall)
+            if (endpoint.kind != EndpointKind::kTcp && *mode != LineMode::kNormal &&
+                *mode != LineMode::kStall)
                 throw std::invalid_argument("a pty can only be normal or stall: " + option);
             endpoint.mode = *mode;
         } else {
@@ -82,14 +86,77 @@ EndpointSpec TcpEndpoint(std::string_view text) {
     return endpoint;
 }
 
-EndpointSpec PtyEndpoint(std::string_view text, int index) {
+EndpointSpec PtyEndpoint(std::string_view text, int index, EndpointKind kind) {
     Named named = SplitNamed(text);
     EndpointSpec endpoint;
-    endpoint.kind = EndpointKind::kPty;
+    endpoint.kind = kind;
     endpoint.link = named.value == "-" ? "" : named.value;
     endpoint.name = named.name.empty() ? "pty" + std::to_string(index) : named.name;
     EndpointOptions(endpoint, named.options);
     return endpoint;
+}
+
+EndpointSpec SiteEndpoint(std::string_view text) {
+    Named named = SplitNamed(text);
+    if (!named.name.empty() || named.value.empty())
+        throw std::invalid_argument("--site needs NAME[,baud=N]: " + std::string(text));
+    EndpointSpec endpoint;
+    endpoint.kind = EndpointKind::kSite;
+    endpoint.name = named.value;
+    EndpointOptions(endpoint, named.options);
+    return endpoint;
+}
+
+DialAnswer ParseDialAnswer(std::string_view text) {
+    if (text == "connect")
+        return DialAnswer::kConnect;
+    if (text == "busy")
+        return DialAnswer::kBusy;
+    if (text == "nocarrier")
+        return DialAnswer::kNoCarrier;
+    if (text == "silence")
+        return DialAnswer::kSilence;
+    throw std::invalid_argument("unknown dial answer " + std::string(text));
+}
+
+GatewayFault ParseGatewayFault(std::string_view text) {
+    if (text == "none")
+        return GatewayFault::kNone;
+    if (text == "badcrc")
+        return GatewayFault::kBadCrc;
+    if (text == "wrongnumber")
+        return GatewayFault::kWrongNumber;
+    if (text == "twopackets")
+        return GatewayFault::kTwoPackets;
+    throw std::invalid_argument("unknown gateway fault " + std::string(text));
+}
+
+// GSM:NUMBER=SITE[,gateway|modem][,answers=A+B+...][,fault=KIND]
+NumberSpec NumberEntry(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    const std::size_t eq = text.find('=');
+    if (colon == std::string_view::npos || eq == std::string_view::npos || eq < colon)
+        throw std::invalid_argument("--number needs GSM:NUMBER=SITE[,options]: " + std::string(text));
+    NumberSpec number;
+    number.gsm = text.substr(0, colon);
+    number.number = text.substr(colon + 1, eq - colon - 1);
+    std::vector<std::string> parts = Split(text.substr(eq + 1), ',');
+    number.site = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::string& option = parts[i];
+        if (option == "gateway" || option == "modem") {
+            number.gateway = option == "gateway";
+        } else if (option.starts_with("answers=")) {
+            number.answers.clear();
+            for (const std::string& answer : Split(std::string_view(option).substr(8), '+'))
+                number.answers.push_back(ParseDialAnswer(answer));
+        } else if (option.starts_with("fault=")) {
+            number.fault = ParseGatewayFault(std::string_view(option).substr(6));
+        } else {
+            throw std::invalid_argument("unknown number option " + option);
+        }
+    }
+    return number;
 }
 
 // ENDPOINT:ADDR:PASSWORD[,seed=N][,dtr]; address and password have fixed lengths, so they may
@@ -169,7 +236,13 @@ class Parser {
         else if (key == "tcp")
             config_.endpoints.push_back(TcpEndpoint(value));
         else if (key == "pty")
-            config_.endpoints.push_back(PtyEndpoint(value, pty_count_++));
+            config_.endpoints.push_back(PtyEndpoint(value, pty_count_++, EndpointKind::kPty));
+        else if (key == "gsm")
+            config_.endpoints.push_back(PtyEndpoint(value, pty_count_++, EndpointKind::kGsm));
+        else if (key == "site")
+            config_.endpoints.push_back(SiteEndpoint(value));
+        else if (key == "number")
+            config_.numbers.push_back(NumberEntry(value));
         else if (key == "meter")
             config_.meters.push_back(MeterEntry(value));
         else if (key == "fault")
@@ -251,6 +324,11 @@ std::optional<LineMode> ParseLineMode(std::string_view text) {
 
 std::string_view LineModeName(LineMode mode) {
     return kModeNames[static_cast<std::size_t>(mode)];
+}
+
+std::string_view EndpointKindName(EndpointKind kind) {
+    constexpr std::string_view kNames[] = {"tcp", "pty", "gsm", "site"};
+    return kNames[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace metersim

@@ -12,7 +12,8 @@ Simulator::Simulator(const SimConfig& config, SimClock::Source host) : clock_(st
     for (const EndpointSpec& endpoint : config.endpoints) {
         if (FindLine(endpoint.name))
             throw std::invalid_argument("two endpoints named " + endpoint.name);
-        lines_.push_back({endpoint, Bus(endpoint.baud >= 0 ? endpoint.baud : config.baud), endpoint.mode});
+        lines_.push_back(
+            {endpoint, Bus(endpoint.baud >= 0 ? endpoint.baud : config.baud), endpoint.mode, 0, {}});
     }
     for (const MeterSpec& meter : config.meters) {
         Line* line = FindLine(meter.endpoint);
@@ -24,6 +25,15 @@ Simulator::Simulator(const SimConfig& config, SimClock::Source host) : clock_(st
                 throw std::invalid_argument("two meters " + meter.setup.address + " on " + meter.endpoint);
         }
         line->bus.Add(meter.setup);
+    }
+    for (const NumberSpec& number : config.numbers) {
+        Line* gsm = FindLine(number.gsm);
+        Line* site = FindLine(number.site);
+        if (!gsm || gsm->endpoint.kind != EndpointKind::kGsm)
+            throw std::invalid_argument("number " + number.number + " names no GSM line: " + number.gsm);
+        if (!site)
+            throw std::invalid_argument("number " + number.number + " names no line: " + number.site);
+        gsm->telephones.push_back({number, site});
     }
     for (const FaultSpec& fault : config.faults) {
         const std::vector<StationRef> stations = FindStations(fault.meter);

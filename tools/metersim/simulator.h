@@ -14,11 +14,21 @@
 
 namespace metersim {
 
+struct Line;
+
+// A number a GSM line dials, with the line of meters it reaches.
+struct Telephone {
+    NumberSpec spec;
+    Line* site = nullptr;
+    std::size_t dials = 0;
+};
+
 struct Line {
     EndpointSpec endpoint;
     Bus bus;
     LineMode mode = LineMode::kNormal;
     unsigned drops = 0;  // drop requests so far; the endpoint closes its connections when it grows
+    std::vector<Telephone> telephones;  // a GSM line's numbers
 };
 
 struct StationRef {

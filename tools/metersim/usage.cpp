@@ -17,6 +17,16 @@ Lines (each carries a bus of meters; a meter answers only requests with its addr
         A pseudo-terminal; LINK is a symbolic link made to its slave device ("-" for none) and
         removed at exit. NAME defaults to pty0, pty1, ... in order. Bytes are readable one by
         one as they cross the wire.
+  --gsm [NAME=]LINK|-[,baud=N][,creg=N]
+        A pseudo-terminal with a GSM modem on it: AT commands with echo, "AT+CREG?" answered
+        with state N (default 1), "ATD" dialling the line's numbers, "+++" and "ATH".
+  --site NAME[,baud=N]
+        A line of meters reached only by telephone (no endpoint of its own).
+  --number GSM:NUMBER=SITE[,gateway|modem][,answers=A+B+...][,fault=KIND]
+        A number the GSM line can dial, reaching the meters of SITE through a Mercury-228
+        gateway (default) or a modem passing bytes through. answers: connect (default), busy,
+        nocarrier, silence, one per dial, the last repeating. fault (gateway answers): badcrc,
+        wrongnumber, twopackets (the answer before and this one in one piece).
   --baud N        line speed for pacing, 10 bits per byte (default 9600; 0 = no pacing). An
                   answer starts once the request has crossed the wire.
 Meters:

@@ -2,6 +2,7 @@
 // The one channel a polling thread talks to its meters over: a serial port or a TCP link to an
 // Ethernet converter. The polling cycle never asks which one it has.
 
+#include <cstddef>
 #include <string>
 
 #include "trelmo/model/meter_record.h"
@@ -30,6 +31,15 @@ class Channel {
     virtual std::string Read_Packet() = 0;
     // Releases the device or connection; a later Open_Port opens it again.
     virtual void Close() = 0;
+
+    // The AT dialogue with a GSM modem on the line: bytes as they are, past the packet filters and
+    // the exchange log, read by the time-outs in force. A channel without a modem line (TCP) writes
+    // nothing and reads nothing.
+    virtual void Write_Raw(const std::string& bytes) { (void)bytes; }
+    virtual std::string Read_Raw(std::size_t limit) {
+        (void)limit;
+        return {};
+    }
 };
 
 }  // namespace trelmo

@@ -4,7 +4,12 @@
 // modem gets NoModemLink, whose operations do nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "trelmo/meter/answer_frame_end.h"
+#include "trelmo/meter/port_timeouts.h"
 
 namespace trelmo {
 
@@ -30,9 +35,14 @@ class ModemLink {
     // True when the line was released.
     virtual bool Finish_Pass(TOpros_device& thread) = 0;
 
+    // What the port's time-outs take from the modem bound to the thread now; empty when none is.
+    virtual std::optional<ModemTimeouts> Bound_Timeouts() = 0;
     // Applied by the channel to every frame sent and every answer read.
     virtual std::string Filter_Outgoing(const std::string& frame) = 0;
     virtual std::string Filter_Incoming(const std::string& answer) = 0;
+    // The bytes read so far are a whole answer to the last frame sent, so the read may end early:
+    // a meter frame, or through a gateway the packet its length field announces.
+    virtual bool Is_Whole(std::string_view received) = 0;
 };
 
 class NoModemLink final : public ModemLink {
@@ -43,8 +53,10 @@ class NoModemLink final : public ModemLink {
     void Check_Registration(TOpros_device&) override {}
     bool Dial(TOpros_device&) override { return false; }
     bool Finish_Pass(TOpros_device&) override { return false; }
+    std::optional<ModemTimeouts> Bound_Timeouts() override { return std::nullopt; }
     std::string Filter_Outgoing(const std::string& frame) override { return frame; }
     std::string Filter_Incoming(const std::string& answer) override { return answer; }
+    bool Is_Whole(std::string_view received) override { return Is_Whole_Answer(received); }
 };
 
 }  // namespace trelmo

@@ -3,7 +3,6 @@
 #include <system_error>
 #include <utility>
 
-#include "trelmo/meter/answer_frame_end.h"
 #include "trelmo/meter/exchange_log_file.h"
 #include "trelmo/meter/frame_log.h"
 
@@ -22,16 +21,14 @@ bool Device_Gone(std::error_code error) {
 }  // namespace
 
 SerialChannel::SerialChannel(std::string Port, platform::DeviceNameTable device_names,
-                             const Settings& settings, Clock& clock, ExchangeLog& log, ModemLink& modem,
-                             BoundModem bound_modem)
+                             const Settings& settings, Clock& clock, ExchangeLog& log, ModemLink& modem)
     : Port_(std::move(Port)),
       device_names_(std::move(device_names)),
       Timeout_Obmen_(settings.Timeout_Merc230),
       fast_frame_end_(settings.Fast_Frame_End),
       clock_(clock),
       log_(log),
-      modem_(modem),
-      bound_modem_(std::move(bound_modem)) {}
+      modem_(modem) {}
 
 bool SerialChannel::Open_Port() {
     if (port_.IsOpen())
@@ -60,7 +57,7 @@ bool SerialChannel::Setup_Port(TSET4TM& meter) {
 }
 
 void SerialChannel::Set_Timeouts(int mode, const TSET4TM& meter) {
-    const std::optional<ModemTimeouts> modem = Bound_Modem();
+    const std::optional<ModemTimeouts> modem = modem_.Bound_Timeouts();
     if (mode == 1 && modem)
         port_.SetTimeouts(Modem_Dialogue_Timeouts(modem->Timeout_Wait_otvet_from_GSMmodem));
     else
@@ -82,8 +79,8 @@ std::string SerialChannel::Read_Packet() {
     platform::FrameComplete complete;
     // Bytes left over from an earlier exchange keep the full time-outs, so that a late answer is
     // never taken for this one.
-    if (fast_frame_end_ && stale_bytes_ == 0 && !Bound_Modem())
-        complete = Is_Whole_Answer;
+    if (fast_frame_end_ && stale_bytes_ == 0)
+        complete = [this](std::string_view received) { return modem_.Is_Whole(received); };
     std::string received(kReadLimit, '\0');
     received.resize(port_.Read(received, complete).size);
     std::string sr = modem_.Filter_Incoming(received);
@@ -95,14 +92,18 @@ void SerialChannel::Close() {
     port_.Close();
 }
 
-std::optional<ModemTimeouts> SerialChannel::Bound_Modem() const {
-    if (!bound_modem_)
-        return std::nullopt;
-    return bound_modem_();
+void SerialChannel::Write_Raw(const std::string& bytes) {
+    port_.Write(bytes);
+}
+
+std::string SerialChannel::Read_Raw(std::size_t limit) {
+    std::string received(limit, '\0');
+    received.resize(port_.Read(received).size);
+    return received;
 }
 
 platform::CommTimeouts SerialChannel::Exchange_Timeouts(const TSET4TM& meter, int32_t total_added) const {
-    const std::optional<ModemTimeouts> modem = Bound_Modem();
+    const std::optional<ModemTimeouts> modem = modem_.Bound_Timeouts();
     return Meter_Timeouts(
         {.Timeout_Obmen = Timeout_Obmen_,
          .Timeout_Profil = Timeout_Profil_,

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,16 +20,12 @@ namespace trelmo {
 
 class SerialChannel final : public Channel {
   public:
-    // The time-outs of the modem the link has bound to the port just now; empty when none is.
-    using BoundModem = std::function<std::optional<ModemTimeouts>()>;
-
     // `Port` is the meters' channel text: a COM name or a device path, resolved by `device_names`.
     // Every frame sent and every answer read passes `modem`'s filters (NoModemLink leaves them
-    // unchanged). A link that can bind a modem must come with `bound_modem`: the time-outs depend
-    // on it, and a bound modem turns the fast frame end off, since a gateway's packets are no
-    // meter frames. The clock, log and link must outlive the channel.
+    // unchanged); the time-outs depend on the modem the link has bound, and the link says when an
+    // answer is whole. The clock, log and link must outlive the channel.
     SerialChannel(std::string Port, platform::DeviceNameTable device_names, const Settings& settings,
-                  Clock& clock, ExchangeLog& log, ModemLink& modem, BoundModem bound_modem = {});
+                  Clock& clock, ExchangeLog& log, ModemLink& modem);
 
     bool Open_Port() override;
     bool Setup_Port(TSET4TM& meter) override;
@@ -39,12 +34,13 @@ class SerialChannel final : public Channel {
     void Send_Packet(const std::string& frame) override;
     std::string Read_Packet() override;
     void Close() override;
+    void Write_Raw(const std::string& bytes) override;
+    std::string Read_Raw(std::size_t limit) override;
 
     // The modem dialogue writes and reads the open device directly.
     platform::SerialPort& Device() { return port_; }
 
   private:
-    std::optional<ModemTimeouts> Bound_Modem() const;
     platform::CommTimeouts Exchange_Timeouts(const TSET4TM& meter, int32_t total_added) const;
 
     std::string Port_;
@@ -54,7 +50,6 @@ class SerialChannel final : public Channel {
     Clock& clock_;
     ExchangeLog& log_;
     ModemLink& modem_;
-    BoundModem bound_modem_;
     platform::SerialPort port_;
     int32_t Timeout_Profil_ = 0;
     // Bytes already waiting when the last request went out: they cannot start its answer.

@@ -40,8 +40,8 @@ std::string Meter_List_Text(const std::vector<ListedMeter>& meters) {
     }
     for (std::size_t i = 0; i < meters.size(); ++i)
         Add(text, 0);  // download_Profil_N_2
-    for (std::size_t i = 0; i < meters.size(); ++i)
-        Add(text, "");  // NomerTelefona
+    for (const ListedMeter& m : meters)
+        Add(text, m.NomerTelefona);
     for (const ListedMeter& m : meters)
         Add(text, m.Zapret_Avto_Opros ? 1 : 0);
     for (std::size_t i = 0; i < meters.size(); ++i)

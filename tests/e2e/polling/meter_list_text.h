@@ -17,6 +17,7 @@ struct ListedMeter {
     int32_t PortTCP = 0;  // 0: a serial meter
     bool DTR = false;     // profile records ten times finer
     std::string Password = "00000";
+    std::string NomerTelefona{};  // the number a GSM modem calling several numbers dials for it
 };
 
 std::string Meter_List_Text(const std::vector<ListedMeter>& meters);

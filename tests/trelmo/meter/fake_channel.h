@@ -42,7 +42,9 @@ class FakeChannel final : public Channel {
         return open_ok;
     }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(int mode, const TSET4TM&) override {
+        transcript_.Add("timeouts " + std::to_string(mode));
+    }
     void Set_Timeout_Profil(int milliseconds) override { Timeout_Profil = milliseconds; }
     void Send_Packet(const std::string& frame) override {
         transcript_.Add("-> " + Show_Frame(frame));

@@ -232,8 +232,10 @@ class FakeModemLink final : public ModemLink {
         transcript_.Add("end call " + thread.Tek_Nomer_telefona);
         return true;
     }
+    std::optional<ModemTimeouts> Bound_Timeouts() override { return ModemTimeouts{}; }
     std::string Filter_Outgoing(const std::string& frame) override { return frame; }
     std::string Filter_Incoming(const std::string& answer) override { return answer; }
+    bool Is_Whole(std::string_view) override { return false; }
 
   private:
     Transcript& transcript_;

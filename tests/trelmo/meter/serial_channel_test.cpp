@@ -25,19 +25,26 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using ::testing::ElementsAre;
 
-// Wraps frames in brackets both ways, as a gateway wraps them in packets.
+// Wraps frames in brackets both ways, as a gateway wraps them in packets, and binds a modem with the
+// given time-outs.
 class BracketLink final : public ModemLink {
   public:
+    explicit BracketLink(ModemTimeouts timeouts = {}) : timeouts_(timeouts) {}
     int32_t Find_Modem(const std::string&, int32_t) override { return 1; }
     void Begin_Session(int32_t) override {}
     bool Calls_Several_Numbers(int32_t) override { return false; }
     void Check_Registration(TOpros_device&) override {}
     bool Dial(TOpros_device&) override { return true; }
     bool Finish_Pass(TOpros_device&) override { return false; }
+    std::optional<ModemTimeouts> Bound_Timeouts() override { return timeouts_; }
     std::string Filter_Outgoing(const std::string& frame) override { return "[" + frame + "]"; }
     std::string Filter_Incoming(const std::string& answer) override {
         return answer.size() < 2 ? std::string() : answer.substr(1, answer.size() - 2);
     }
+    bool Is_Whole(std::string_view received) override { return received.ends_with("]"); }
+
+  private:
+    ModemTimeouts timeouts_;
 };
 
 TSET4TM Meter() {
@@ -67,12 +74,11 @@ class SerialChannelTest : public ::testing::Test {
         names_.Map(7, name);
     }
 
-    SerialChannel Channel(bool fast, int32_t Timeout_Obmen, SerialChannel::BoundModem bound = {}) {
+    SerialChannel Channel(bool fast, int32_t Timeout_Obmen) {
         Settings settings;
         settings.Fast_Frame_End = fast;
         settings.Timeout_Merc230 = Timeout_Obmen;
-        return SerialChannel("\\\\.\\COM7", names_, settings, clock_, log_, link_ ? *link_ : no_modem_,
-                             std::move(bound));
+        return SerialChannel("\\\\.\\COM7", names_, settings, clock_, log_, link_ ? *link_ : no_modem_);
     }
 
     void MeterSends(const std::string& bytes) {
@@ -175,7 +181,9 @@ TEST_F(SerialChannelTest, VirtualComLeavesBaudAndParityToTheConverter) {
 TEST_F(SerialChannelTest, SetTimeoutsSwitchesBetweenModemDialogueAndMeterExchange) {
     const ModemTimeouts modem{.Timeout_propuska_packeta_merc228 = 600,
                               .Timeout_Wait_otvet_from_GSMmodem = 3000};
-    SerialChannel channel = Channel(true, 10, [&] { return std::optional(modem); });
+    BracketLink link(modem);
+    link_ = &link;
+    SerialChannel channel = Channel(true, 10);
     TSET4TM meter = Meter();
     meter.Timeout = 2000;
     ASSERT_TRUE(channel.Open_Port());
@@ -187,6 +195,7 @@ TEST_F(SerialChannelTest, SetTimeoutsSwitchesBetweenModemDialogueAndMeterExchang
     channel.Set_Timeouts(0, meter);  // the meter's own Timeout: 23 + 2000 + 100
     EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{22, 0, 2123, 0, 0}));
 
+    link_ = nullptr;
     SerialChannel without_modem = Channel(true, 10);
     ASSERT_TRUE(without_modem.Open_Port());
     without_modem.Set_Timeout_Profil(10);
@@ -247,25 +256,37 @@ TEST_F(SerialChannelTest, BytesLeftFromAnEarlierAnswerKeepTheFullTimeouts) {
     EXPECT_GE(both.elapsed, milliseconds(100));
 }
 
-TEST_F(SerialChannelTest, ModemFiltersFramesAndTurnsTheFastEndOff) {
+TEST_F(SerialChannelTest, ModemFiltersFramesAndSaysWhenAnAnswerIsWhole) {
     BracketLink link;
     link_ = &link;
     // T = 111 with a modem: a fixed total of 111 ms.
-    SerialChannel channel = Channel(true, 111, [] { return std::optional(ModemTimeouts{}); });
+    SerialChannel short_total = Channel(true, 111);
     TSET4TM meter = Meter();
+    ASSERT_TRUE(short_total.Open_Port());
+    ASSERT_TRUE(short_total.Setup_Port(meter));
+    EXPECT_EQ(short_total.Device().Timeouts(), (platform::CommTimeouts{0, 0, 111, 200, 200}));
+    short_total.Close();
+
+    // T = 700 with a modem: at least 1100 ms, unless the link finds the answer whole.
+    SerialChannel channel = Channel(true, 700);
     ASSERT_TRUE(channel.Open_Port());
     ASSERT_TRUE(channel.Setup_Port(meter));
-    EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{0, 0, 111, 200, 200}));
-
+    EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{0, 0, 1100, 1000, 1000}));
     const std::string request = Link_Check_Request(meter);
     channel.Send_Packet(request);
     EXPECT_EQ(MeterReceives(request.size() + 2), "[" + request + "]");
     MeterSends("[" + answer_ + "]");
     const TimedAnswer answer = Read(channel);
     EXPECT_EQ(answer.sr, answer_);
-    EXPECT_GE(answer.elapsed, milliseconds(100));
+    EXPECT_LT(answer.elapsed, milliseconds(800));
     EXPECT_THAT(log_.lines, ElementsAre("12:00:00" + Sent_Frame_Line(request),
                                         "12:00:00" + Received_Answer_Line(answer_)));
+
+    // A meter frame on its own is no whole answer through this link.
+    channel.Send_Packet(request);
+    MeterReceives(request.size() + 2);
+    MeterSends(answer_);
+    EXPECT_GE(Read(channel).elapsed, milliseconds(1000));
 }
 
 }  // namespace
