@@ -1,0 +1,506 @@
+#include "platform/com/remote/connection.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "platform/com/class_objects.h"
+#include "platform/com/remote/interface_table.h"
+#include "platform/com/remote/proxy_manager.h"
+#include "platform/com/remote/remote_errors.h"
+
+namespace platform {
+namespace {
+
+// Big enough for any honest call, small enough that a bad length cannot exhaust memory.
+constexpr uint32_t kMaxBody = 64u << 20;
+
+enum class RefKind : uint8_t { Null = 0, Senders = 1, Receivers = 2 };
+
+struct Header {
+    uint32_t length;
+    uint8_t kind;
+    uint64_t id;
+} __attribute__((packed));
+
+std::atomic<std::size_t> g_live_connections{0};
+
+bool ReadFully(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::recv(fd, p, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace
+
+Marshaller& ConnectionMarshaller(Connection& connection) {
+    return connection;
+}
+
+std::size_t LiveConnectionCount() {
+    return g_live_connections.load();
+}
+
+bool WaitForConnectionsToEnd(std::chrono::milliseconds patience) {
+    constexpr std::chrono::milliseconds kStep{10};
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (g_live_connections.load() != 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kStep);
+    }
+    return true;
+}
+
+Connection::Connection(UniqueFd socket, std::optional<CLSID> served, ConnectionOptions options)
+    : socket_(std::move(socket)), served_(served), options_(options) {
+    ++g_live_connections;
+}
+
+std::shared_ptr<Connection> Connection::Start(UniqueFd socket, std::optional<CLSID> served,
+                                              ConnectionOptions options) {
+    // A peer that stops reading must not hold a writer for ever.
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(options.call_timeout.count() / 1000);
+    timeout.tv_usec = static_cast<suseconds_t>(options.call_timeout.count() % 1000 * 1000);
+    ::setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    std::shared_ptr<Connection> connection(new Connection(std::move(socket), served, options));
+    connection->reader_ = std::thread([self = connection] { self->ReadLoop(); });
+    return connection;
+}
+
+Connection::~Connection() {
+    // The last reference may go on one of our own threads; that one is ending and is let go.
+    const auto here = std::this_thread::get_id();
+    workers_.push_back(std::move(reader_));
+    for (std::thread& t : workers_)
+        if (t.joinable())
+            t.get_id() == here ? t.detach() : t.join();
+    --g_live_connections;
+}
+
+void Connection::Close() {
+    if (!closed_.exchange(true))
+        ::shutdown(socket_.Get(), SHUT_RDWR);
+    std::lock_guard lock(calls_mutex_);
+    replies_.notify_all();
+}
+
+bool Connection::Send(Kind kind, uint64_t id, const std::string& body) {
+    if (closed_ || body.size() > kMaxBody)
+        return false;
+    const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id};
+    std::string frame(reinterpret_cast<const char*>(&header), sizeof header);
+    frame += body;
+    bool sent;
+    {
+        std::lock_guard lock(write_mutex_);
+        sent = WriteFully(socket_.Get(), frame.data(), frame.size());
+    }
+    if (!sent)
+        Close();
+    return sent;
+}
+
+HRESULT Connection::Request(Kind kind, const std::string& body, std::string& reply) {
+    uint64_t id;
+    {
+        std::lock_guard lock(calls_mutex_);
+        if (closed_)
+            return RPC_E_DISCONNECTED;
+        id = next_request_++;
+        pending_[id];
+    }
+    const bool sent = Send(kind, id, body);
+    std::unique_lock lock(calls_mutex_);
+    const bool answered = sent && replies_.wait_for(lock, options_.call_timeout,
+                                                    [&] { return pending_[id].has_value() || closed_; });
+    auto node = pending_.extract(id);
+    if (node.mapped()) {
+        reply = std::move(*node.mapped());
+        return S_OK;
+    }
+    lock.unlock();
+    if (!answered)
+        Close();  // no answer in time: the peer is hung, and is treated as gone
+    return RPC_E_DISCONNECTED;
+}
+
+bool Connection::ReadMessage(Message& message) {
+    Header header{};
+    if (!ReadFully(socket_.Get(), &header, sizeof header) || header.length > kMaxBody)
+        return false;
+    message.kind = static_cast<Kind>(header.kind);
+    message.id = header.id;
+    message.body.resize(header.length);
+    return ReadFully(socket_.Get(), message.body.data(), header.length);
+}
+
+void Connection::ReadLoop() {
+    Message message;
+    while (ReadMessage(message)) {
+        if (message.kind != Kind::Reply) {
+            Enqueue(std::move(message));
+            continue;
+        }
+        std::lock_guard lock(calls_mutex_);
+        if (const auto it = pending_.find(message.id); it != pending_.end())
+            it->second = std::move(message.body);
+        replies_.notify_all();
+    }
+    EndServing();
+}
+
+void Connection::EndServing() {
+    Close();
+    {
+        std::lock_guard lock(work_mutex_);
+        stopping_ = true;
+        work_.notify_all();
+    }
+    std::map<uint64_t, Export> released;
+    {
+        std::lock_guard lock(exports_mutex_);
+        released.swap(exports_);
+        export_ids_.clear();
+    }
+    // Released here, outside the lock: the objects' destructors may release proxies of ours.
+}
+
+void Connection::Enqueue(Message message) {
+    std::lock_guard lock(work_mutex_);
+    queue_.push_back(std::move(message));
+    if (queue_.size() > idle_ && workers_.size() < options_.max_workers)
+        workers_.emplace_back([self = shared_from_this()] { self->WorkLoop(); });
+    work_.notify_one();
+}
+
+void Connection::WorkLoop() {
+    for (;;) {
+        Message message;
+        {
+            std::unique_lock lock(work_mutex_);
+            ++idle_;
+            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            --idle_;
+            if (stopping_)
+                return;
+            message = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        Serve(message);
+    }
+}
+
+void Connection::Serve(const Message& message) {
+    Reader in(message.body);
+    Writer out;
+    try {
+        switch (message.kind) {
+            case Kind::Call:
+                ServeCall(in, out);
+                break;
+            case Kind::QueryInterface:
+                ServeQueryInterface(in, out);
+                break;
+            case Kind::GetClassObject:
+                ServeGetClassObject(in, out);
+                break;
+            case Kind::Release:
+                ServeRelease(in);
+                return;
+            default:
+                Close();
+                return;  // not our protocol
+        }
+    } catch (const std::bad_alloc&) {
+        out = Writer();
+        out.Put(E_OUTOFMEMORY);
+        out.Put<uint8_t>(0);
+    } catch (...) {
+        // Whatever an object throws stays on this side, as an in-process caller would see it.
+        out = Writer();
+        out.Put(E_UNEXPECTED);
+        out.Put<uint8_t>(0);
+    }
+    Send(Kind::Reply, message.id, out.bytes());
+}
+
+ComPtr<IUnknown> Connection::ExportedInterface(uint64_t object, REFIID iid) {
+    ComPtr<IUnknown> identity;
+    {
+        std::lock_guard lock(exports_mutex_);
+        const auto it = exports_.find(object);
+        if (it == exports_.end())
+            return nullptr;
+        for (const auto& [known, pointer] : it->second.interfaces)
+            if (known == iid)
+                return pointer;
+        identity = it->second.identity;
+    }
+    ComPtr<IUnknown> pointer;
+    if (FAILED(identity->QueryInterface(iid, pointer.ReleaseAndGetVoidAddressOf())))
+        return nullptr;
+    std::lock_guard lock(exports_mutex_);
+    if (const auto it = exports_.find(object); it != exports_.end())
+        it->second.interfaces.emplace_back(iid, pointer);
+    return pointer;
+}
+
+void Connection::ServeCall(Reader& in, Writer& out) {
+    uint64_t object = 0;
+    IID iid{};
+    uint16_t method = 0;
+    if (!in.Get(object) || !in.Get(iid) || !in.Get(method)) {
+        out.Put(RPC_E_INVALID_DATA);
+        out.Put<uint8_t>(0);
+        return;
+    }
+    const RemotableInterface* entry = FindRemotable(iid);
+    const ComPtr<IUnknown> pointer = entry != nullptr ? ExportedInterface(object, iid) : nullptr;
+    if (!pointer) {
+        out.Put(entry != nullptr ? RPC_E_DISCONNECTED : E_NOINTERFACE);
+        out.Put<uint8_t>(0);
+        return;
+    }
+    entry->serve(pointer.Get(), method, in, out, *this);
+}
+
+void Connection::ServeQueryInterface(Reader& in, Writer& out) {
+    uint64_t object = 0;
+    IID iid{};
+    if (!in.Get(object) || !in.Get(iid) || !in.AtEnd()) {
+        out.Put(RPC_E_INVALID_DATA);
+        return;
+    }
+    out.Put(IsRemotable(iid) && ExportedInterface(object, iid) ? S_OK : E_NOINTERFACE);
+}
+
+void Connection::ServeGetClassObject(Reader& in, Writer& out) {
+    IID iid{};
+    if (!in.Get(iid) || !in.AtEnd()) {
+        out.Put(RPC_E_INVALID_DATA);
+        return;
+    }
+    if (!served_ || !IsRemotable(iid)) {
+        out.Put(served_ ? E_NOINTERFACE : CLASS_E_CLASSNOTAVAILABLE);
+        return;
+    }
+    // Only this process's table: the activator must not send us looking for ourselves.
+    ComPtr<IUnknown> object;
+    const HRESULT hr =
+        CoGetClassObject(*served_, CLSCTX_INPROC_SERVER, iid, object.ReleaseAndGetVoidAddressOf());
+    out.Put(hr);
+    if (SUCCEEDED(hr))
+        WriteInterface(out, object.Get(), iid);
+}
+
+void Connection::ServeRelease(Reader& in) {
+    uint64_t object = 0;
+    uint32_t count = 0;
+    if (!in.Get(object) || !in.Get(count))
+        return;
+    Export released;
+    {
+        std::lock_guard lock(exports_mutex_);
+        const auto it = exports_.find(object);
+        if (it == exports_.end())
+            return;
+        it->second.refs -= std::min<uint64_t>(count, it->second.refs);
+        if (it->second.refs != 0)
+            return;
+        export_ids_.erase(it->second.identity.Get());
+        released = std::move(it->second);
+        exports_.erase(it);
+    }
+    released = Export();  // the object goes outside the lock
+    CloseIfIdle();
+}
+
+HRESULT Connection::GetClassObject(REFIID iid, void** ppv) {
+    if (ppv == nullptr)
+        return E_POINTER;
+    *ppv = nullptr;
+    Writer body;
+    body.Put(iid);
+    std::string reply;
+    HRESULT hr = Request(Kind::GetClassObject, body.bytes(), reply);
+    if (SUCCEEDED(hr)) {
+        Reader in(reply);
+        if (!in.Get(hr))
+            hr = RPC_E_INVALID_DATA;
+        else if (SUCCEEDED(hr) && (!ReadInterface(in, iid, ppv) || *ppv == nullptr))
+            hr = RPC_E_INVALID_DATA;
+    }
+    CloseIfIdle();
+    return hr;
+}
+
+HRESULT Connection::Call(uint64_t object, REFIID iid, uint16_t method, const std::string& request,
+                         std::string& reply) {
+    Writer body;
+    body.Put(object);
+    body.Put(iid);
+    body.Put(method);
+    body.bytes() += request;
+    return Request(Kind::Call, body.bytes(), reply);
+}
+
+HRESULT Connection::RemoteQueryInterface(uint64_t object, REFIID iid) {
+    Writer body;
+    body.Put(object);
+    body.Put(iid);
+    std::string reply;
+    HRESULT hr = Request(Kind::QueryInterface, body.bytes(), reply);
+    if (SUCCEEDED(hr)) {
+        Reader in(reply);
+        if (!in.Get(hr))
+            hr = RPC_E_INVALID_DATA;
+    }
+    return hr;
+}
+
+ULONG Connection::AddImportRef(ProxyManager& manager) {
+    std::lock_guard lock(imports_mutex_);
+    return ++manager.refs;
+}
+
+ULONG Connection::ReleaseImport(ProxyManager& manager) {
+    const std::shared_ptr<Connection> self = shared_from_this();  // the manager holds us; it may go now
+    const uint64_t object = manager.object();
+    uint32_t remote = 0;
+    ULONG left;
+    {
+        std::lock_guard lock(imports_mutex_);
+        left = --manager.refs;
+        if (left == 0) {
+            imports_.erase(object);
+            remote = manager.remote_refs;
+        }
+    }
+    if (left != 0)
+        return left;
+    delete &manager;
+    Writer body;
+    body.Put(object);
+    body.Put(remote);
+    Send(Kind::Release, 0, body.bytes());
+    CloseIfIdle();
+    return 0;
+}
+
+void Connection::CloseIfIdle() {
+    if (served_)
+        return;
+    bool idle;
+    {
+        std::scoped_lock lock(imports_mutex_, exports_mutex_);
+        idle = imports_.empty() && exports_.empty();
+    }
+    if (idle)
+        Close();
+}
+
+void Connection::WriteInterface(Writer& out, IUnknown* object, REFIID iid) {
+    if (object == nullptr) {
+        out.Put(RefKind::Null);
+        return;
+    }
+    // One of the other side's objects going home.
+    if (auto* proxy = dynamic_cast<InterfaceProxyBase*>(object);
+        proxy != nullptr && &proxy->Manager().connection() == this) {
+        out.Put(RefKind::Receivers);
+        out.Put(proxy->Manager().object());
+        out.Put(iid);
+        return;
+    }
+    ComPtr<IUnknown> identity;
+    object->QueryInterface(IID_IUnknown, identity.ReleaseAndGetVoidAddressOf());
+    std::lock_guard lock(exports_mutex_);
+    if (!identity || closed_) {
+        out.Put(RefKind::Null);
+        return;
+    }
+    const auto [it, added] = export_ids_.try_emplace(identity.Get(), next_export_);
+    if (added)
+        exports_[next_export_++].identity = identity;
+    Export& entry = exports_[it->second];
+    ++entry.refs;
+    if (std::none_of(entry.interfaces.begin(), entry.interfaces.end(),
+                     [&](const auto& e) { return e.first == iid; }))
+        entry.interfaces.emplace_back(iid, ComPtr<IUnknown>(object));
+    out.Put(RefKind::Senders);
+    out.Put(it->second);
+    out.Put(iid);
+}
+
+bool Connection::ReadInterface(Reader& in, REFIID iid, void** object) {
+    *object = nullptr;
+    RefKind kind{};
+    uint64_t id = 0;
+    IID sent{};
+    if (!in.Get(kind))
+        return false;
+    if (kind == RefKind::Null)
+        return true;
+    if (!in.Get(id) || !in.Get(sent))
+        return false;
+    if (kind == RefKind::Receivers) {
+        ComPtr<IUnknown> identity;
+        {
+            std::lock_guard lock(exports_mutex_);
+            const auto it = exports_.find(id);
+            if (it == exports_.end())
+                return false;
+            identity = it->second.identity;
+        }
+        return sent == iid && SUCCEEDED(identity->QueryInterface(iid, object));
+    }
+    if (kind != RefKind::Senders)
+        return false;
+    ProxyManager* manager = nullptr;
+    {
+        std::lock_guard lock(imports_mutex_);
+        if (const auto it = imports_.find(id); it != imports_.end()) {
+            manager = it->second;
+            ++manager->refs;
+            ++manager->remote_refs;
+        } else {
+            manager = new ProxyManager(shared_from_this(), id);
+            imports_[id] = manager;
+        }
+    }
+    IUnknown* pointer = sent == iid ? (iid == IID_IUnknown ? manager : manager->InterfaceFor(iid)) : nullptr;
+    if (pointer == nullptr) {
+        manager->Release();  // hands the reference back
+        return false;
+    }
+    *object = pointer;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/com/remote/codecs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/com/remote/method_spec.h"
+#include "platform/com/utf16.h"
+
+namespace platform {
+namespace {
+
+// Values without interface pointers need no connection.
+class NoInterfaces final : public Marshaller {
+  public:
+    void WriteInterface(Writer& out, IUnknown*, REFIID) override { out.Put<uint8_t>(0); }
+    bool ReadInterface(Reader& in, REFIID, void** object) override {
+        uint8_t kind = 0;
+        *object = nullptr;
+        return in.Get(kind) && kind == 0;
+    }
+};
+
+template <class T>
+T RoundTrip(const T& value, NoInterfaces& m) {
+    Writer out;
+    Codec<T>::Write(out, value, m);
+    Reader in(out.bytes());
+    T back{};
+    EXPECT_TRUE(Codec<T>::Read(in, back, m));
+    EXPECT_TRUE(in.AtEnd());
+    return back;
+}
+
+TEST(Codecs, RecordsTravelWithTheirStringsBlobsAndVariants) {
+    NoInterfaces m;
+    const TaskAllocatorStats before = GetTaskAllocatorStats();
+    {
+        OPCITEMATTRIBUTES a{};
+        a.szItemID = CoTaskStrDup(u"M1.Ua");
+        BYTE blob[2] = {7, 9};
+        a.dwBlobSize = 2;
+        a.pBlob = blob;
+        a.vEUInfo.vt = VT_BSTR;
+        a.vEUInfo.bstrVal = SysAllocStringLen(u"a\0b", 3);  // embedded zero kept
+        a.dwEUType = OPC_ANALOG;
+        OPCITEMATTRIBUTES back = RoundTrip(a, m);
+        EXPECT_EQ(back.szAccessPath, nullptr);
+        EXPECT_EQ(WideView(back.szItemID), u"M1.Ua");
+        ASSERT_EQ(back.dwBlobSize, 2u);
+        EXPECT_EQ(back.pBlob[1], 9);
+        EXPECT_EQ(BstrView(back.vEUInfo.bstrVal), std::u16string_view(u"a\0b", 3));
+        EXPECT_EQ(back.dwEUType, OPC_ANALOG);
+        Codec<OPCITEMATTRIBUTES>::Free(back);
+        a.pBlob = nullptr;  // ours, not the task allocator's
+        Codec<OPCITEMATTRIBUTES>::Free(a);
+    }
+    EXPECT_EQ(GetTaskAllocatorStats().live_blocks, before.live_blocks);
+}
+
+TEST(Codecs, DamagedBytesAreRefusedWithoutLeaks) {
+    NoInterfaces m;
+    const TaskAllocatorStats before = GetTaskAllocatorStats();
+    OPCITEMSTATE state{};
+    state.vDataValue.vt = VT_BSTR;
+    state.vDataValue.bstrVal = SysAllocString(u"value");
+    Writer out;
+    Codec<OPCITEMSTATE>::Write(out, state, m);
+    VariantClear(&state.vDataValue);
+    const std::string whole = out.bytes();
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        Reader in(std::string_view(whole).substr(0, cut));
+        OPCITEMSTATE back{};
+        EXPECT_FALSE(Codec<OPCITEMSTATE>::Read(in, back, m)) << cut;
+        Codec<OPCITEMSTATE>::Free(back);
+    }
+    // A length beyond the message never turns into an allocation.
+    Writer huge;
+    huge.Put<uint8_t>(1);
+    huge.Put<uint64_t>(UINT64_MAX / 2);
+    Reader in(huge.bytes());
+    LPWSTR text = nullptr;
+    EXPECT_FALSE(Codec<LPWSTR>::Read(in, text, m));
+    EXPECT_EQ(GetTaskAllocatorStats().live_blocks, before.live_blocks);
+}
+
+TEST(Codecs, AFilledArrayNeverReceivesMoreThanTheCallerGave) {
+    NoInterfaces m;
+    using Spec = FillArray<LPWSTR, 0, 2>;
+    Writer reply;
+    reply.Put<uint64_t>(3);
+    LPWSTR none = nullptr;
+    for (int i = 0; i < 3; ++i)
+        Codec<LPWSTR>::Write(reply, none, m);
+    Reader in(reply.bytes());
+    LPWSTR caller[2] = {};
+    ULONG fetched = 0;
+    const std::tuple<ULONG, LPWSTR*, ULONG*> args(2, caller, &fetched);
+    Spec::Received received;
+    EXPECT_FALSE(received.Read(in, m, caller, args));
+}
+
+}  // namespace
+}  // namespace platform
