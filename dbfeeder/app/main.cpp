@@ -1,0 +1,56 @@
+// dbfeeder: the database loader. A window in the notification area, or with --headless a service
+// without one.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <algorithm>
+#include <iostream>
+
+#include "dbfeeder/app/command_line.h"
+#include "dbfeeder/app/headless.h"
+#include "dbfeeder/app/program_folder.h"
+#include "dbfeeder/ui/window_program.h"
+
+namespace {
+
+// Checks the arguments and enters the program folder; the folder, or empty after printing what is
+// wrong.
+std::optional<std::string> Prepare(const dbfeeder::CommandLine& command) {
+    if (!command.error.empty()) {
+        std::cerr << "dbfeeder: " << command.error << "\n\n" << dbfeeder::Usage();
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<std::string> folder =
+        dbfeeder::EnterProgramFolder(command.dir ? *command.dir : dbfeeder::ExecutableFolder(), error);
+    if (!folder)
+        std::cerr << "dbfeeder: " << error << "\n";
+    return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> raw(argv + 1, argv + argc);
+    // Wrong arguments are reported before any display is needed, unless Qt's own options are among
+    // them.
+    const bool qt_options = std::any_of(raw.begin(), raw.end(), dbfeeder::IsQtOption);
+    if (dbfeeder::WantsNoWindow(raw) || (!qt_options && !dbfeeder::ParseCommandLine(raw).error.empty())) {
+        const dbfeeder::CommandLine command = dbfeeder::ParseCommandLine(raw);
+        if (command.help && command.error.empty()) {
+            std::cout << dbfeeder::Usage();
+            return 0;
+        }
+        const std::optional<std::string> folder = Prepare(command);
+        if (!folder)
+            return 2;
+        QCoreApplication app(argc, argv);
+        return dbfeeder::Run_Headless(*folder);
+    }
+    QApplication app(argc, argv);  // takes Qt's own options (-platform ...) off the list
+    std::vector<std::string> args;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        args.push_back(arg.toStdString());
+    const std::optional<std::string> folder = Prepare(dbfeeder::ParseCommandLine(args));
+    return folder ? dbfeeder::Run_Window(*folder) : 2;
+}

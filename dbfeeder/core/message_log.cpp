@@ -1,0 +1,46 @@
+#include "dbfeeder/core/message_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/logfile/log_file.h"
+
+namespace dbfeeder {
+namespace {
+
+std::string Stamp(const char* form, const platform::DateTime& t) {
+    char text[48];
+    std::snprintf(text, sizeof text, form, t.day, t.month, t.year, t.hour, t.minute, t.second, t.millisecond);
+    return text;
+}
+
+}  // namespace
+
+MessageLog::MessageLog(std::string file_path, Clock clock)
+    : file_path_(std::move(file_path)), clock_(std::move(clock)) {}
+
+void MessageLog::Log(const std::string& text) {
+    const platform::DateTime now = LocalNow(clock_);
+    lines_.push_back(text + " " + Stamp("%02d.%02d.%04d %02d:%02d:%02d", now));
+    if (lines_.size() > kWindowLines)
+        lines_.pop_front();
+    platform::AppendLogLine(file_path_, Stamp("%02d:%02d:%04d %02d:%02d:%02d.%03d", now) + " " + text);
+    if (listener_)
+        listener_();
+}
+
+void MessageLog::LogDbError(const DbError& error) {
+    Log(". Kод: " + std::to_string(error.code) + ". " + error.text);
+    Log(".  " + error.source);
+}
+
+void MessageLog::Housekeep() {
+    struct stat info {};
+    if (::stat(file_path_.c_str(), &info) == 0 && info.st_size / 128 >= kMaxBlocks)
+        ::unlink(file_path_.c_str());
+}
+
+}  // namespace dbfeeder

@@ -1,0 +1,338 @@
+#include <QDateTime>
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <atomic>
+
+#include "dbfeeder/db/connection_string.h"
+#include "dbfeeder/db/database.h"
+#include "dbfeeder/db/host_port.h"
+#include "dbfeeder/db/sql_name.h"
+#include "dbfeeder/db/statement_split.h"
+
+namespace dbfeeder {
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Where the driver's own key differs, the ADO keys are carried over to it.
+QString OdbcConnectionString(const ConnectionString& ado) {
+    ConnectionString odbc = ado;
+    odbc.Remove("Provider");
+    const auto rename = [&](const char* from, const char* to) {
+        if (const std::string value = odbc.Get(from); !value.empty()) {
+            odbc.Remove(from);
+            odbc.Set(to, value);
+        }
+    };
+    if (odbc.Get("DSN").empty() && odbc.Get("Driver").empty())
+        rename("Data Source", "DSN");
+    rename("User ID", "UID");
+    rename("Password", "PWD");
+    rename("Initial Catalog", "DATABASE");
+    return Q(odbc.Text());
+}
+
+// Identifiers of PostgreSQL's search path: only plain names may reach the server's options.
+bool PlainName(const std::string& name) {
+    return SqlName("", "").Accepts(name);
+}
+
+SqlValue FromVariant(const QVariant& value) {
+    if (value.isNull())
+        return std::monostate{};
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            return static_cast<long long>(value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return value.toDouble();
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        default:
+            return value.toString().toStdString();
+    }
+}
+
+QVariant ToVariant(const SqlValue& value) {
+    if (const auto* i = std::get_if<long long>(&value))
+        return QVariant(static_cast<qlonglong>(*i));
+    if (const auto* d = std::get_if<double>(&value))
+        return QVariant(*d);
+    if (const auto* s = std::get_if<std::string>(&value))
+        return QVariant(Q(*s));
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+class QtDatabase : public Database {
+  public:
+    QtDatabase() : name_(QStringLiteral("dbfeeder_%1").arg(++counter_)) {}
+    ~QtDatabase() override { Drop(); }
+
+    bool Open(const std::string& connection_string) override {
+        Drop();
+        connection_string_ = connection_string;
+        const dbfeeder::ConnectionString ado = dbfeeder::ConnectionString::Parse(connection_string);
+        provider_ = ado.Get("Provider");
+        driver_ = provider_ == "SQLite" ? "QSQLITE" : provider_ == "PostgreSQL" ? "QPSQL" : "QODBC";
+        if (!QSqlDatabase::isDriverAvailable(Q(driver_)))
+            return Fail(kE_FAIL, "Driver not loaded: " + driver_);
+        db_ = QSqlDatabase::addDatabase(Q(driver_), name_);
+        added_ = true;
+        if (driver_ == "QSQLITE") {
+            db_.setDatabaseName(Q(ado.Get("Data Source")));
+        } else if (driver_ == "QPSQL") {
+            if (!ConfigurePostgreSql(ado))
+                return false;
+        } else {
+            db_.setDatabaseName(OdbcConnectionString(ado));
+        }
+        if (!db_.open()) {
+            Remember(db_.lastError(), true);
+            return false;
+        }
+        error_ = {};
+        lost_ = false;
+        return true;
+    }
+
+    void Close() override {
+        if (added_)
+            db_.close();
+    }
+
+    bool IsOpen() const override { return added_ && db_.isOpen(); }
+    std::string Provider() const override { return provider_; }
+    std::string ConnectionString() const override { return connection_string_; }
+
+    bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
+              std::vector<SqlRow>* rows) override {
+        if (!IsOpen())
+            return Fail(kE_FAIL, "Connection is closed");
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bool ok;
+        if (params.empty()) {
+            ok = query.exec(Q(sql));
+        } else {
+            ok = query.prepare(Q(sql));
+            if (ok) {
+                for (const SqlValue& param : params)
+                    query.addBindValue(ToVariant(param));
+                ok = query.exec();
+            }
+        }
+        if (!ok) {
+            Remember(query.lastError(), false);
+            return false;
+        }
+        if (rows) {
+            while (query.next()) {
+                const QSqlRecord record = query.record();
+                SqlRow row;
+                row.reserve(record.count());
+                for (int i = 0; i < record.count(); ++i)
+                    row.push_back(FromVariant(query.value(i)));
+                rows->push_back(std::move(row));
+            }
+            if (query.lastError().isValid()) {
+                Remember(query.lastError(), false);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ExecBatch(const std::string& statements) override {
+        for (const std::string& statement : SplitStatements(statements))
+            if (!Exec(statement, {}, nullptr))
+                return false;
+        return true;
+    }
+
+    bool Begin() override { return Check(IsOpen() && db_.transaction()); }
+    bool Commit() override { return Check(IsOpen() && db_.commit()); }
+    bool Rollback() override { return Check(IsOpen() && db_.rollback()); }
+
+    std::vector<std::string> Tables() override {
+        list_failed_ = true;
+        std::vector<std::string> names;
+        if (!IsOpen()) {
+            Fail(kE_FAIL, "Connection is closed");
+            return names;
+        }
+        if (driver_ == "QPSQL") {
+            std::vector<SqlRow> rows;
+            if (!Exec(
+                    "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                    "AND table_type = 'BASE TABLE' ORDER BY table_name",
+                    {}, &rows))
+                return names;
+            for (const SqlRow& row : rows)
+                names.push_back(std::get<std::string>(row.at(0)));
+        } else {
+            const QStringList tables = db_.tables(QSql::Tables);
+            if (db_.lastError().isValid()) {
+                Remember(db_.lastError(), false);
+                return names;
+            }
+            for (const QString& table : tables)
+                names.push_back(table.toStdString());
+        }
+        list_failed_ = false;
+        return names;
+    }
+
+    std::vector<std::string> Columns(const std::string& table) override {
+        std::vector<std::string> names;
+        if (!IsOpen())
+            return names;
+        if (driver_ == "QPSQL") {
+            // Unquoted names are folded to lower case by the server: an exact match first, then
+            // one without regard to case.
+            for (const char* match : {"table_name = ?", "lower(table_name) = lower(?)"}) {
+                std::vector<SqlRow> rows;
+                if (!Exec(
+                        std::string("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND ") +
+                            match + " ORDER BY ordinal_position",
+                        {table}, &rows))
+                    return names;
+                for (const SqlRow& row : rows)
+                    names.push_back(std::get<std::string>(row.at(0)));
+                if (!names.empty())
+                    break;
+            }
+            return names;
+        }
+        const QSqlRecord record = db_.record(Q(table));
+        for (int i = 0; i < record.count(); ++i)
+            names.push_back(record.fieldName(i).toStdString());
+        return names;
+    }
+
+    bool ListFailed() const override { return list_failed_; }
+    const DbError& LastError() const override { return error_; }
+    bool ConnectionLost() const override { return lost_; }
+
+  private:
+    bool ConfigurePostgreSql(const dbfeeder::ConnectionString& ado) {
+        const std::optional<HostPort> server = SplitHostPort(ado.Get("Data Source"));
+        if (!server)
+            return Fail(kE_FAIL, "Bad port in Data Source");
+        db_.setHostName(Q(server->host));
+        if (server->port > 0)
+            db_.setPort(server->port);
+        db_.setUserName(Q(ado.Get("User ID")));
+        db_.setPassword(Q(ado.Get("Password")));
+        db_.setDatabaseName(Q(ado.Get("Initial Catalog")));
+        // A dead server must not hold the cycle for minutes.
+        QString options = QStringLiteral("connect_timeout=5");
+        if (const std::string schema = ado.Get("Schema"); !schema.empty()) {
+            if (!PlainName(schema))
+                return Fail(kE_FAIL, "Bad schema name");
+            options += QStringLiteral(";options='-csearch_path=%1'").arg(Q(schema));
+        }
+        db_.setConnectOptions(options);
+        return true;
+    }
+
+    // Forgets the Qt connection so that a new Open may use another driver.
+    void Drop() {
+        if (!added_)
+            return;
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        added_ = false;
+    }
+
+    bool Check(bool ok) {
+        if (!ok) {
+            if (added_ && db_.lastError().isValid())
+                Remember(db_.lastError(), false);
+            else
+                Fail(kE_FAIL, "Connection is closed");
+        }
+        return ok;
+    }
+
+    bool Fail(long code, const std::string& text) {
+        error_ = {code, text, "dbfeeder " + driver_};
+        lost_ = code == kE_FAIL;
+        return false;
+    }
+
+    // A lost connection is reported as E_FAIL and closed, so the next check reopens it.
+    void Remember(const QSqlError& error, bool connecting) {
+        const std::string native = error.nativeErrorCode().toStdString();
+        std::string text = error.databaseText().toStdString();
+        if (text.empty())
+            text = error.text().toStdString();
+        bool numeric = !native.empty();
+        long code = 0;
+        try {
+            std::size_t used = 0;
+            code = std::stol(native, &used);
+            numeric = used == native.size();
+        } catch (const std::exception&) {
+            numeric = false;
+        }
+        if (!numeric) {
+            code = 0;
+            if (!native.empty())
+                text = "[" + native + "] " + text;
+        }
+        const bool lost = connecting || error.type() == QSqlError::ConnectionError || LooksLost(native, text);
+        error_ = {lost ? kE_FAIL : code, text, "dbfeeder " + driver_};
+        lost_ = lost;
+        if (lost && !connecting)
+            db_.close();
+    }
+
+    // SQLSTATE class 08 (connection exception), 57P0x (server shut down) or the client library's
+    // own words when the socket went away.
+    bool LooksLost(const std::string& native, const std::string& text) const {
+        if (native.rfind("08", 0) == 0 || native.rfind("57P0", 0) == 0)
+            return true;
+        for (const char* words :
+             {"server closed the connection", "no connection to the server", "terminating connection",
+              "connection to server", "Communication link failure"})
+            if (text.find(words) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static inline std::atomic<int> counter_{0};
+    QString name_;
+    QSqlDatabase db_;
+    bool added_ = false;
+    std::string connection_string_;
+    std::string provider_;
+    std::string driver_;
+    DbError error_;
+    bool lost_ = false;
+    bool list_failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> MakeQtDatabase() {
+    return std::make_unique<QtDatabase>();
+}
+
+}  // namespace dbfeeder

@@ -1,0 +1,41 @@
+#pragma once
+// The files of one kind in the input folder, and the memory of files that were stored but could
+// not be deleted, so they are not stored a second time.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbfeeder {
+
+// Names of the regular files in `folder` whose name ends in `extension` (letter case ignored, as
+// the system's folder search does), in the order the file system returns them. Empty when the
+// folder cannot be read.
+std::vector<std::string> List_Input_Files(const std::string& folder, std::string_view extension);
+
+// Size of the file in bytes; -1 when it cannot be read.
+std::int64_t File_Size(const std::string& path);
+
+// Files whose content is already in the database and only await deletion. A file counts as the
+// same while its inode, size and modification time are unchanged.
+class UndeletedFiles {
+  public:
+    bool Contains(const std::string& path) const;
+    void Remember(const std::string& path);
+    void Forget(const std::string& path) { files_.erase(path); }
+
+  private:
+    struct Identity {
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t mtime_ns = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static bool Identify(const std::string& path, Identity& identity);
+
+    std::map<std::string, Identity> files_;
+};
+
+}  // namespace dbfeeder

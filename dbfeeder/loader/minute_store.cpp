@@ -1,0 +1,268 @@
+#include "dbfeeder/loader/minute_store.h"
+
+#include <set>
+
+#include "dbfeeder/loader/add_column.h"
+#include "dbfeeder/loader/current_values.h"
+#include "dbfeeder/loader/refused_name.h"
+
+namespace dbfeeder {
+namespace {
+
+constexpr int kInsertsBeforeReconnect = 100;
+constexpr int kLargestBatch = 2000;
+
+// The PS name as Prepare table takes it: the block name less "TI1min_" in exact case or in capitals.
+std::string Prepare_PS_Name(const std::string& block_name) {
+    for (std::string_view prefix : {std::string_view("TI1min_"), std::string_view("TI1MIN_")})
+        if (block_name.compare(0, prefix.size(), prefix) == 0)
+            return block_name.substr(prefix.size());
+    return block_name;
+}
+
+}  // namespace
+
+std::vector<const TI_Entry*> Column_Entries(const TI_Block& block) {
+    std::vector<const TI_Entry*> out;
+    std::set<std::string> seen;
+    for (const TI_Entry& entry : block.entries)
+        if (!entry.tag.empty() && seen.insert(Lower(entry.tag)).second)
+            out.push_back(&entry);
+    return out;
+}
+
+MinuteStore::Shape& MinuteStore::Shape_Of(const TI_Block& block) {
+    std::string key = block.name;
+    for (const TI_Entry& entry : block.entries) {
+        key += entry.value.empty() ? '\1' : '\2';
+        key += entry.tag;
+    }
+    auto [found, made] = shapes_.try_emplace(std::move(key));
+    Shape& shape = found->second;
+    if (!made)
+        return shape;
+    const SqlName names = context_.Names();
+    if (!names.Accepts(block.name))
+        shape.refused = block.name;
+    for (const TI_Entry* entry : Column_Entries(block))
+        if (!shape.refused && !names.Accepts(entry->tag))
+            shape.refused = entry->tag;
+    if (shape.refused)
+        return shape;
+    std::string columns = *names.Quote("DTa");
+    std::string marks = "?";
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < block.entries.size(); ++i) {
+        const TI_Entry& entry = block.entries[i];
+        if (entry.tag.empty() || entry.value.empty() || !seen.insert(Lower(entry.tag)).second)
+            continue;
+        columns += ", " + *names.Quote(entry.tag);
+        marks += ", ?";
+        shape.entries.push_back(i);
+    }
+    shape.sql = "INSERT INTO " + *names.Quote(block.name) + " (" + columns + ") VALUES (" + marks + ")";
+    return shape;
+}
+
+MinuteStore::Insert MinuteStore::Build_Insert(const TI_Block& block) {
+    Insert insert{&Shape_Of(block), {}, true};
+    insert.params.reserve(insert.shape->entries.size() + 1);
+    insert.params.push_back(Dialect::DateParam(block.time));
+    for (const std::size_t i : insert.shape->entries) {
+        std::optional<SqlValue> value = Bound_Value(block.entries[i].value);
+        if (!value)
+            insert.bindable = false;
+        insert.params.push_back(value ? std::move(*value) : SqlValue{});
+    }
+    return insert;
+}
+
+bool MinuteStore::Run(const Insert& insert) {
+    return insert.bindable && context_.db.Exec(insert.shape->sql, insert.params);
+}
+
+bool MinuteStore::Store_Block(const TI_Block& block, bool current) {
+    context_.hooks.SetWriting(true);
+    context_.hooks.ProcessEvents();
+    if (!context_.db.IsOpen())
+        return false;
+    if (const std::optional<std::string>& refused = Shape_Of(block).refused) {
+        Log_Refused_Name(context_.log, *refused);
+        return false;
+    }
+    if (!tables_.Exists(block.name))
+        Create_Minute_Table(block);
+    const Insert insert = Build_Insert(block);
+    bool stored = Run(insert);
+    if (stored) {
+        if (current)
+            Update_Current_Values(context_, block);
+        Reconnect_Count();
+    } else {
+        tables_.Forget();
+        Prepare_Table(block);
+        if (!context_.state.hold) {
+            stored = Run(insert);
+            if (stored)
+                Reconnect_Count();
+            else
+                Log_Failure(block, insert.bindable);
+        }
+    }
+    context_.hooks.ProcessEvents();
+    return stored;
+}
+
+void MinuteStore::Log_Failure(const TI_Block& block, bool database_error) {
+    const DbError& error = context_.db.LastError();
+    if (!database_error)
+        context_.log.Log("Неизвестная Ошибка выполнения запроса 1мин " + block.name);
+    else if (error.code == kE_FAIL)
+        context_.log.Log("Нет соединения " + error.text);
+    else {
+        context_.log.Log("Ошибка выполнения запроса 1мин " + block.name);
+        context_.log.LogDbError(error);
+    }
+}
+
+void MinuteStore::Create_Minute_Table(const TI_Block& block) {
+    if (block.entries.empty() || !context_.db.IsOpen())
+        return;
+    if (!context_.state.hold) {
+        const SqlName names = context_.Names();
+        std::string sql = "CREATE TABLE " + *names.Quote(block.name) + " (" + *names.Quote("DTa") + " " +
+                          context_.CurrentDialect().DateTimeColumnType();
+        for (const TI_Entry* entry : Column_Entries(block))
+            sql += ", " + *names.Quote(entry->tag) + kDecimalColumn;
+        sql += ")";
+        if (context_.db.Exec(sql)) {
+            context_.log.Log("Успешно создание таблицы Create_Table_TI=" + block.name + " " + sql);
+        } else {
+            const DbError& error = context_.db.LastError();
+            context_.log.Log("Ошибка создании таблицы Create_Table_TI=" + block.name + " " + sql);
+            context_.log.Log(". Kод: " + std::to_string(error.code) + ". " + error.text);
+            context_.state.hold = true;
+        }
+    }
+    // The rows of a new meter go in as one transaction: one commit instead of one per tag.
+    const bool transaction = context_.db.Begin();
+    try {
+        const std::string ps_name = PS_Name(block.name);
+        for (const TI_Entry& entry : block.entries)
+            Ensure_TI_Row(context_, tables_, ps_name, entry.tag);
+    } catch (...) {
+        if (transaction)
+            context_.db.Rollback();
+        throw;
+    }
+    if (transaction && !context_.db.Commit())
+        throw Database_Failure(context_.db);
+}
+
+void MinuteStore::Prepare_Table(const TI_Block& block) {
+    if (!tables_.Exists(block.name))
+        Create_Minute_Table(block);
+    std::set<std::string> columns;
+    for (const std::string& column : context_.db.Columns(block.name))
+        columns.insert(Lower(column));
+    const std::string ps_name = Prepare_PS_Name(block.name);
+    for (const TI_Entry* entry : Column_Entries(block)) {
+        if (columns.count(Lower(entry->tag)))
+            continue;
+        if (Add_Column(context_, block.name, entry->tag))
+            tables_.Column_Added(block.name, entry->tag);
+        Ensure_TI_Row(context_, tables_, ps_name, entry->tag);
+    }
+}
+
+void MinuteStore::Reconnect_Count() {
+    if (++context_.state.insert_count <= kInsertsBeforeReconnect)
+        return;
+    context_.state.insert_count = 0;
+    if (!context_.CurrentDialect().ReconnectsAfterInserts())
+        return;
+    if (Reconnect(context_.db))
+        context_.log.Log("Cоединение прошло удачно ");
+    else
+        context_.log.Log("Ошибка попытки соединения ");
+}
+
+bool MinuteStore::Fits_Batch(const TI_Block& block, Shape& shape) {
+    if (!context_.db.IsOpen() || shape.refused)
+        return false;
+    if (shape.fits_generation == tables_.Generation())
+        return true;
+    if (!tables_.Exists(block.name))
+        return false;
+    const std::set<std::string>& columns = tables_.Columns(block.name);
+    for (const std::size_t i : shape.entries)
+        if (!columns.count(Lower(block.entries[i].tag)))
+            return false;
+    shape.fits_generation = tables_.Generation();
+    return true;
+}
+
+bool MinuteStore::Append(const TI_Block& block, std::size_t id, const Outcome& done) {
+    const Insert insert = Build_Insert(block);
+    if (!Fits_Batch(block, *insert.shape) || !insert.bindable) {
+        Flush(done);
+        return false;
+    }
+    if (pending_.empty()) {
+        context_.hooks.SetWriting(true);
+        if (!context_.db.Begin()) {
+            // No transaction to be had: the block takes the full path on its own.
+            tables_.Forget();
+            return false;
+        }
+    }
+    pending_.push_back({&block, id});
+    if (!context_.db.Exec(insert.shape->sql, insert.params)) {
+        context_.db.Rollback();
+        Replay(done);
+        return true;
+    }
+    // The transaction ends where the insert counter forces a reconnection, or at a size that keeps
+    // the window responsive where there is none.
+    const int size = static_cast<int>(pending_.size());
+    if (context_.CurrentDialect().ReconnectsAfterInserts()
+            ? context_.state.insert_count + size > kInsertsBeforeReconnect
+            : size >= kLargestBatch)
+        Flush(done);
+    return true;
+}
+
+void MinuteStore::Abandon() {
+    if (!pending_.empty())
+        context_.db.Rollback();
+    pending_.clear();
+}
+
+void MinuteStore::Flush(const Outcome& done) {
+    if (pending_.empty())
+        return;
+    if (!context_.db.Commit()) {
+        context_.db.Rollback();
+        Replay(done);
+        return;
+    }
+    std::vector<Pending> settled;
+    settled.swap(pending_);
+    for (const Pending& p : settled) {
+        done(p.id, true);
+        Reconnect_Count();
+    }
+    context_.hooks.ProcessEvents();
+}
+
+// The transaction did not hold: its blocks are stored again one by one, each with the full
+// handling (second attempt, logs) it would have had on its own.
+void MinuteStore::Replay(const Outcome& done) {
+    std::vector<Pending> replayed;
+    replayed.swap(pending_);
+    tables_.Forget();
+    for (const Pending& p : replayed)
+        done(p.id, Store_Block(*p.block, false));
+}
+
+}  // namespace dbfeeder

@@ -1,0 +1,75 @@
+#pragma once
+// The one-minute tables: every block becomes one row of its table "TI1min_" + meter name, which is
+// created by the first block of a meter and gains a column whenever a new tag arrives.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dbfeeder/core/loader_context.h"
+#include "dbfeeder/loader/table_cache.h"
+#include "dbfeeder/loader/ti_block.h"
+
+namespace dbfeeder {
+
+class MinuteStore {
+  public:
+    MinuteStore(LoaderContext& context, TableCache& tables) : context_(context), tables_(tables) {}
+
+    // "Store block": true when the block counts as stored. A failed insert is tried once more after
+    // the table was prepared (created, or given the missing columns), unless the hold flag is set.
+    // A block stored at the first attempt refreshes "TI" when `current` is set.
+    bool Store_Block(const TI_Block& block, bool current);
+
+    // Backlog blocks (no "TI" refresh) are inserted in transactions of up to the blocks left before
+    // the next forced reconnection. Append returns false when the block needs the full path of
+    // Store_Block instead (its table or a column is missing): the open transaction is then
+    // committed first. Each block's outcome reaches `done` once it is settled: at the commit, or by
+    // Store_Block when the transaction failed and its blocks were stored again one by one.
+    using Outcome = std::function<void(std::size_t id, bool stored)>;
+    bool Append(const TI_Block& block, std::size_t id, const Outcome& done);
+    void Flush(const Outcome& done);
+    // Rolls back an open transaction whose blocks are then not stored (an error ends the scan).
+    void Abandon();
+
+  private:
+    // The statement for one shape of block (table, tags, which values are given); made once.
+    struct Shape {
+        std::string sql;
+        std::vector<std::size_t> entries;    // the entries bound after DTa, in order
+        std::optional<std::string> refused;  // the first name that cannot be quoted
+        unsigned fits_generation = ~0u;      // table cache generation when it last fitted a batch
+    };
+    struct Insert {
+        Shape* shape;
+        std::vector<SqlValue> params;
+        bool bindable = true;
+    };
+    struct Pending {
+        const TI_Block* block;
+        std::size_t id;
+    };
+
+    Shape& Shape_Of(const TI_Block& block);
+    Insert Build_Insert(const TI_Block& block);
+    bool Run(const Insert& insert);
+    void Log_Failure(const TI_Block& block, bool database_error);
+    // Creates the table unless the hold flag is set, then makes sure "TI" has the block's rows.
+    void Create_Minute_Table(const TI_Block& block);
+    void Prepare_Table(const TI_Block& block);
+    void Reconnect_Count();
+    bool Fits_Batch(const TI_Block& block, Shape& shape);
+    void Replay(const Outcome& done);
+
+    LoaderContext& context_;
+    TableCache& tables_;
+    std::vector<Pending> pending_;
+    std::unordered_map<std::string, Shape> shapes_;
+};
+
+// The tags that become columns: entries with a name, the first of names that differ only in case.
+std::vector<const TI_Entry*> Column_Entries(const TI_Block& block);
+
+}  // namespace dbfeeder

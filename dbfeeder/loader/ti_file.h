@@ -1,0 +1,53 @@
+#pragma once
+// Reading value files: a "*.ti" file holds one block, a "*.TI2" file (hand-off or retry file) a
+// sequence of blocks. A file that does not read to its end raises FileFormatError, which ends the
+// cycle; the file then stays for the next one.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbfeeder/loader/ti_block.h"
+
+namespace dbfeeder {
+
+class FileFormatError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The identifier quotes, whose characters tag names lose.
+struct TagQuotes {
+    std::string open;
+    std::string close;
+};
+
+// Line 1 block name, line 2 entry count, line 3 time, then three lines per entry; tag names are
+// normalised, values taken as they stand.
+TI_Block Read_Ti_File(const std::vector<std::string>& lines, const TagQuotes& quotes);
+
+struct TI2_Item {
+    TI_Block block;
+    // The warnings met while reading the block (values that are not numbers, empty tag names), to
+    // be logged when the block is handled.
+    std::vector<std::string> warnings;
+};
+
+struct TI2_Contents {
+    std::vector<TI2_Item> items;
+    // Set when reading stopped at an entry count that is not an integer: the warning to log after
+    // the items; the rest of the file is unreadable.
+    std::optional<std::string> bad_count_warning;
+    // The name of the last block read, for the messages about the file.
+    std::string last_block_name;
+};
+
+// Reads the whole file before anything is stored, so a file that ends the cycle has stored
+// nothing and reading it again at the next cycle stores nothing twice.
+TI2_Contents Read_Ti2_File(const std::vector<std::string>& lines, const TagQuotes& quotes);
+
+// The blocks in the layout of a hand-off file, the time in the system's short date and long time.
+std::vector<std::string> Ti2_Lines(const std::vector<TI_Block>& blocks);
+
+}  // namespace dbfeeder

@@ -1,0 +1,41 @@
+#include "dbfeeder/db/sql_name.h"
+
+#include <gtest/gtest.h>
+
+namespace dbfeeder {
+namespace {
+
+struct NameCase {
+    const char* open;
+    const char* close;
+    const char* name;
+    const char* quoted;  // nullptr when refused
+};
+
+class SqlNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SqlNameTest, QuotesOrRefuses) {
+    const NameCase& c = GetParam();
+    const std::optional<std::string> quoted = SqlName(c.open, c.close).Quote(c.name);
+    if (c.quoted) {
+        ASSERT_TRUE(quoted) << c.name;
+        EXPECT_EQ(*quoted, c.quoted);
+    } else {
+        EXPECT_FALSE(quoted) << c.name << " -> " << *quoted;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlNameTest,
+    ::testing::Values(NameCase{"[", "]", "TI1min_X", "[TI1min_X]"},
+                      NameCase{"[", "]", "TI1min_Подстанция 1", "[TI1min_Подстанция 1]"},
+                      NameCase{"[", "]", "a]; DROP TABLE TI; --", nullptr},
+                      NameCase{"\"", "\"", "Psum", "\"Psum\""}, NameCase{"\"", "\"", "P\"sum", nullptr},
+                      NameCase{"`", "`", "x`y", nullptr},
+                      NameCase{"", "", "TI1min_Meter_7", "TI1min_Meter_7"},
+                      NameCase{"", "", "TI1min_Счётчик", "TI1min_Счётчик"}, NameCase{"", "", "M 1", nullptr},
+                      NameCase{"", "", "x;DELETE FROM TI", nullptr}, NameCase{"", "", "a\"b", nullptr},
+                      NameCase{"[", "]", "", nullptr}, NameCase{"[", "]", "line\nbreak", nullptr}));
+
+}  // namespace
+}  // namespace dbfeeder
