@@ -10,11 +10,13 @@ namespace trelmo {
 struct CommandLine {
     bool headless = false;
     bool help = false;
-    std::optional<std::string> dir;  // the program folder; the executable's folder when absent
-    std::string error;               // what is wrong with the arguments; empty when nothing is
+    std::optional<std::string> dir;         // the program folder; the executable's folder when absent
+    std::optional<std::string> screenshot;  // a folder for pictures of the window and its dialogs
+    std::string error;                      // what is wrong with the arguments; empty when nothing is
 };
 
-// The arguments after the program name: "--headless", "--dir DIR" (or "--dir=DIR"), "--help".
+// The arguments after the program name: "--headless", "--dir DIR" (or "--dir=DIR"),
+// "--screenshot DIR" (or "--screenshot=DIR"), "--help".
 CommandLine Parse_Command_Line(const std::vector<std::string>& args);
 
 // The text "--help" prints.

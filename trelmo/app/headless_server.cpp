@@ -11,6 +11,7 @@
 #include "trelmo/app/signal_pipe.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/opc/grid_writer.h"
+#include "trelmo/opc/opc_server.h"
 
 namespace trelmo {
 namespace {
@@ -25,6 +26,8 @@ int Run_Headless(const std::filesystem::path& program_dir) {
     QtMainThreadCall main_thread;
     NullGridWriter grid;
     PollingControl control(program_dir, clock, main_thread, grid);
+    // Offered to clients from here on; they are served once start-up is complete.
+    OPCServer opc(control.Opc_Context(), clock);
     QTimer main_timer;
     QTimer profile_timer;
     // Installed before the threads start, so a signal from now on ends the program cleanly.
@@ -33,6 +36,7 @@ int Run_Headless(const std::filesystem::path& program_dir) {
             main_timer.stop();
             profile_timer.stop();
             control.Exit();
+            opc.ShutDown();
             QCoreApplication::exit(0);
         },
         [&] { control.Request_Profiles(); });
@@ -42,6 +46,7 @@ int Run_Headless(const std::filesystem::path& program_dir) {
     QObject::connect(&profile_timer, &QTimer::timeout, [&] { control.Profile_Step(clock.NowLocal()); });
     main_timer.start(kMainTimer);
     profile_timer.start(kProfileTimer);
+    opc.Start();
 
     std::printf("trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "
                 "SIGUSR1 downloads the power profiles\n",

@@ -8,9 +8,9 @@
 #include "trelmo/app/error_log.h"
 #include "trelmo/app/schedules.h"
 #include "trelmo/app/thread_binding.h"
+#include "trelmo/gsm/gsm_modem_link.h"
 #include "trelmo/handoff/handoff_pass.h"
 #include "trelmo/meter/exchange_log_file.h"
-#include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/model/meter_list_file.h"
 #include "trelmo/model/settings_file.h"
@@ -53,11 +53,22 @@ std::string PollingControl::File(const std::string& name) const {
     return (program_dir_ / name).string();
 }
 
+TagContext PollingControl::Opc_Context() {
+    return TagContext{tables,
+                      guard,
+                      clock_,
+                      [this](const std::function<void()>& work) { main_thread_.Run(work); },
+                      [this] { return PollingThreads(threads_); },
+                      [this] { return Params; },
+                      [this](Tables& list) { Load_Cfg(list, File(kMeterListFileName)); }};
+}
+
 void PollingControl::Start_Up() {
     Opros_Started = false;
     {
         const auto lock = guard.Write();
         Load_Cfg(tables, File(kMeterListFileName));
+        Load_Modems(modems, File(kModemListFileName));
         LoadGroup_From_File(groups, File(kGroupFileName));
         Load_Settings(settings, File(kSettingsFileName));
         device_names = Load_Com_Port_Names(File(kSettingsFileName));
@@ -78,6 +89,12 @@ void PollingControl::Build_Catalogue() {
     auto catalogue = std::make_shared<Catalogue>();
     trelmo::Build_Catalogue(*catalogue, settings.P_S_Q_kVt);
     Params = std::move(catalogue);
+}
+
+void PollingControl::Change_Units(bool P_S_Q_kVt) {
+    const auto lock = guard.Write();
+    settings.P_S_Q_kVt = P_S_Q_kVt;
+    Build_Catalogue();
 }
 
 void PollingControl::Begin_Opros() {
@@ -138,7 +155,8 @@ void PollingControl::Create_Threads() {
             log = std::make_unique<ExchangeLogFile>(number, program_dir_);
         else
             log = std::make_unique<NullExchangeLog>();
-        auto modem = std::make_unique<NoModemLink>();
+        auto modem = std::make_unique<GsmModemLink>(modems, clock_, settings.Save_Obmen_v_File, program_dir_,
+                                                    Opros_On);
         std::unique_ptr<Channel> channel = make_channel(plan, *log, *modem);
         auto thread = std::make_unique<TOpros_device>(
             PollingContext{*this, clock_, Params, settings, Opros_Started, Opros_On, program_dir_.string()},
@@ -289,6 +307,7 @@ void PollingControl::Request_Profiles() {
 
 void PollingControl::Exit() {
     Save_Cfg(tables, File(kMeterListFileName));
+    Save_Modems(modems, File(kModemListFileName));
     SaveGroup_To_File(groups, File(kGroupFileName));
     Save_Val(tables, File(kValueFileName));
     // A modem dialogue gives up at its next check.

@@ -17,6 +17,7 @@
 #include "trelmo/app/group_schedule.h"
 #include "trelmo/app/guarded_tables.h"
 #include "trelmo/app/main_thread_call.h"
+#include "trelmo/gsm/modem_list.h"
 #include "trelmo/handoff/handoff_timer.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/meter/polling_thread.h"
@@ -27,6 +28,7 @@
 #include "trelmo/model/tables.h"
 #include "trelmo/opc/grid_writer.h"
 #include "trelmo/opc/tables_guard.h"
+#include "trelmo/opc/tag_context.h"
 #include "trelmo/web/web_server.h"
 
 namespace trelmo {
@@ -45,8 +47,8 @@ class PollingControl final : private ValueSink {
     PollingControl(const PollingControl&) = delete;
     PollingControl& operator=(const PollingControl&) = delete;
 
-    // The program's start: loads "SEB_2.cfg", "SEB_2.gr" and "cnf.ini", builds the catalogue, starts
-    // polling when a meter exists, marks the tags not read yet and loads "SEB_2.val".
+    // The program's start: loads "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "cnf.ini", builds the
+    // catalogue, starts polling when a meter exists, marks the tags not read yet and loads "SEB_2.val".
     void Start_Up();
 
     // Starts or stops polling as Opros_On says.
@@ -67,9 +69,11 @@ class PollingControl final : private ValueSink {
     void Profile_Step(double now);
     // A profile download from every meter of the run; nothing while polling is off.
     void Request_Profiles();
+    // Sets P_S_Q_kVt and rebuilds the catalogue with its units, as the meter dialog does at once.
+    void Change_Units(bool P_S_Q_kVt);
 
-    // Saves "SEB_2.cfg", "SEB_2.gr" and "SEB_2.val", then ends and joins every thread. The threads'
-    // last publications are served (and dropped) meanwhile, so none waits for ever.
+    // Saves "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "SEB_2.val", then ends and joins every thread. The
+    // threads' last publications are served (and dropped) meanwhile, so none waits for ever.
     void Exit();
 
     // The main thread's half of a publication: stores it when the thread belongs to the current run.
@@ -82,6 +86,9 @@ class PollingControl final : private ValueSink {
     std::size_t Ending_Threads() const { return ending_.size(); }
     // A file of the program folder.
     std::string File(const std::string& name) const;
+    // What the OPC server's handlers reach of this control: its tables, run and catalogue, and the
+    // main thread through its call; the control must outlive the handlers' use of it.
+    TagContext Opc_Context();
 
     // The web server's pages read the tables on their own threads: every change of them takes the
     // guard's write side (reads on the main thread need nothing).
@@ -91,6 +98,8 @@ class PollingControl final : private ValueSink {
     std::atomic<bool> Opros_Started{false};
     Tables tables;
     PollingGroups groups;
+    // The GSM modems; the polling threads of their ports write their run-time fields (see its lock).
+    ModemList modems;
     Settings settings;
     platform::DeviceNameTable device_names;
     std::shared_ptr<const Catalogue> Params;

@@ -17,11 +17,20 @@ TEST(CommandLine, ReadsTheOptions) {
     const CommandLine none = Parse_Command_Line({});
     EXPECT_FALSE(none.headless);
     EXPECT_FALSE(none.dir);
+    EXPECT_FALSE(none.screenshot);
+
+    EXPECT_EQ(Parse_Command_Line({"--screenshot", "shots", "--dir", "/srv/x"}).screenshot, "shots");
+    EXPECT_EQ(Parse_Command_Line({"--screenshot=shots"}).screenshot, "shots");
 }
 
 TEST(CommandLine, RejectsWhatItDoesNotKnow) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--dir"}, {"--dir="}, {"--headless", "--verbose"}, {"extra"}})
+         std::vector<std::vector<std::string>>{{"--dir"},
+                                               {"--dir="},
+                                               {"--headless", "--verbose"},
+                                               {"extra"},
+                                               {"--screenshot"},
+                                               {"--headless", "--screenshot", "shots"}})
         EXPECT_NE(Parse_Command_Line(args).error, "") << args.back();
 }
 

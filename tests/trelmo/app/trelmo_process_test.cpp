@@ -1,5 +1,5 @@
-// Runs the real `trelmo --headless`: waits for its start line, ends it with SIGTERM and checks the
-// exit status and the files it saved on the way out.
+// Runs the real `trelmo`: headless, it waits for its start line, ends it with SIGTERM and checks
+// the exit status and the files it saved on the way out; with its window, on Qt's offscreen platform.
 
 #include <signal.h>
 
@@ -65,11 +65,22 @@ TEST(TrelmoProcess, PollingThreadsAreJoinedOnSigint) {
     EXPECT_EQ(saved.Kol_SET4TM, 2);
 }
 
-TEST(TrelmoProcess, WithoutHeadlessOrFolderItSaysWhatToDo) {
-    testsupport::ChildProcess window(Trelmo({}), testsupport::Stderr::ToStdout);
-    EXPECT_NE(First_Line(window).find("--headless"), std::string::npos);
-    EXPECT_EQ(window.Wait(kPatience), 2);
+TEST(TrelmoProcess, WithoutHeadlessTheWindowStartsAndSavesOnItsWayOut) {
+    testsupport::TempDir dir;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Pictures of the started window, then the ordinary exit.
+    testsupport::ChildProcess window(
+        Trelmo({"--dir", dir.path().string(), "--screenshot", dir.File("shots")}),
+        testsupport::Stderr::ToStdout);
+    ASSERT_TRUE(window.Started());
+    EXPECT_EQ(window.Wait(kPatience), 0);
+    for (const char* picture : {"main_window.png", "meter_dialog.png", "modem_dialog.png"})
+        EXPECT_GT(std::filesystem::file_size(dir.path() / "shots" / picture), 0u) << picture;
+    EXPECT_EQ(dir.Read("SEB_2.cfg"), "0\r\n");
+    EXPECT_EQ(dir.Read("SEB_2.gsm"), "0\r\n");
+}
 
+TEST(TrelmoProcess, AMissingFolderIsReported) {
     testsupport::ChildProcess missing(Trelmo({"--headless", "--dir", "/nonexistent/trelmo"}),
                                       testsupport::Stderr::ToStdout);
     EXPECT_NE(First_Line(missing).find("does not exist"), std::string::npos);

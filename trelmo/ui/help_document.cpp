@@ -1,0 +1,18 @@
+#include "trelmo/ui/help_document.h"
+
+#include <QCoreApplication>
+
+namespace trelmo {
+
+std::optional<std::filesystem::path> Help_Document(const std::filesystem::path& program_dir) {
+    const std::filesystem::path shipped =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "help" / kHelpFileName;
+    for (const std::filesystem::path& candidate : {program_dir / kHelpFileName, shipped}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace trelmo

@@ -1,0 +1,591 @@
+#include "trelmo/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "trelmo/app/modem_editing.h"
+#include "trelmo/model/meter_editing.h"
+#include "trelmo/model/meter_list_file.h"
+#include "trelmo/model/table_bounds.h"
+#include "trelmo/ui/app_icon.h"
+#include "trelmo/ui/group_editor.h"
+#include "trelmo/ui/help_document.h"
+#include "trelmo/ui/meter_dialog.h"
+#include "trelmo/ui/modem_dialog.h"
+
+namespace trelmo {
+namespace {
+
+constexpr int kMainTimerMs = 500;
+constexpr int kProfileTimerMs = 1000;
+constexpr int kListWidth = 260;
+// Parameter rows of the grid; the rows after them are not shown.
+constexpr int32_t kMaxGridParams = 699;
+constexpr int32_t kModemStatusRows = 12;
+// Copies are named Name + "_copy_" + a number below this.
+constexpr int kCopySuffixes = 99;
+
+std::size_t Index(int32_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+QString Meter_Row_Text(const TSET4TM& meter) {
+    if (meter.Rus_Name.empty())
+        return QString::fromStdString(meter.Name);
+    return QString::fromStdString(meter.Name + " | " + meter.Rus_Name);
+}
+
+// The file name as chosen, with `extension` (".cfg") added when it has none.
+std::string With_Extension(const QString& chosen, const char* extension) {
+    std::filesystem::path path = chosen.toStdString();
+    if (!path.has_extension())
+        path += extension;
+    return path.string();
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
+                   WindowServices services, ChannelFactory channels)
+    : program_dir_(std::move(program_dir)),
+      clock_(clock),
+      services_(services),
+      grid_(this),
+      control_(
+          std::make_unique<PollingControl>(program_dir_, clock, main_thread, grid_, std::move(channels))) {
+    setObjectName("OPCForm");
+    setWindowTitle(kAppTitle);
+    setWindowIcon(App_Icon());
+
+    list_ = new QListWidget(this);
+    list_->setObjectName("ListBox");
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ListBox_Click(list_->row(item)); });
+    // Keyboard moves through the list show each row as a click does.
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (list_->hasFocus())
+            ListBox_Click(row);
+    });
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(list_);
+    splitter->addWidget(grid_.Widget());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kListWidth, 1000});
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(Build_Top_Bar());
+    layout->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    auto* folder = new QLabel(QDir::currentPath(), this);
+    folder->setObjectName("Folder");
+    statusBar()->addWidget(folder, 1);
+
+    meter_dialog_ = new TParamPC6806(this, *control_);
+    modem_dialog_ = new TParGSMmodem(this);
+    Build_Menus();
+    Build_Tray();
+    // The top bar, the list, then the grid, whatever order the widgets were made in.
+    QWidget* previous = add_meter_button_;
+    for (QWidget* next : std::initializer_list<QWidget*>{add_modem_button_, change_button_, delete_button_,
+                                                         opros_button_, list_, grid_.Widget()}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    main_timer_ = new QTimer(this);
+    connect(main_timer_, &QTimer::timeout, this, [this] {
+        control_->Timer_Step(clock_.NowLocal());
+        Refresh_Status();
+    });
+    profile_timer_ = new QTimer(this);
+    connect(profile_timer_, &QTimer::timeout, this, [this] { control_->Profile_Step(clock_.NowLocal()); });
+    resize(1200, 700);
+}
+
+TOPCForm::~TOPCForm() {
+    Exit();
+}
+
+std::string TOPCForm::File(const char* name) const {
+    return (program_dir_ / name).string();
+}
+
+QWidget* TOPCForm::Build_Top_Bar() {
+    auto* bar = new QWidget(this);
+    add_meter_button_ = Button(bar, "Add_PC", "Добавить счетчик");
+    add_modem_button_ = Button(bar, "Add_Modem", "Добавить GSM-модем");
+    change_button_ = Button(bar, "Change", "Изменить");
+    delete_button_ = Button(bar, "Delete", "Удалить");
+    opros_button_ = Button(bar, "Opros", "Начать опрос");
+    connect(add_meter_button_, &QPushButton::clicked, this, &TOPCForm::Add_PC);
+    connect(add_modem_button_, &QPushButton::clicked, this, &TOPCForm::Add_Modem);
+    connect(change_button_, &QPushButton::clicked, this, &TOPCForm::Change_SET4);
+    connect(delete_button_, &QPushButton::clicked, this, &TOPCForm::Delete_Selected);
+    connect(opros_button_, &QPushButton::clicked, this, &TOPCForm::Toggle_Opros);
+    clients_ = new QLabel("0", bar);
+    clients_->setObjectName("Client_Count");
+    groups_ = new QLabel("0", bar);
+    groups_->setObjectName("Group_Count");
+
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button :
+         {add_meter_button_, add_modem_button_, change_button_, delete_button_, opros_button_})
+        layout->addWidget(button);
+    layout->addStretch();
+    layout->addWidget(new QLabel("Клиентов:", bar));
+    layout->addWidget(clients_);
+    layout->addSpacing(16);
+    layout->addWidget(new QLabel("Групп:", bar));
+    layout->addWidget(groups_);
+    return bar;
+}
+
+void TOPCForm::Build_Menus() {
+    const auto add = [this](QMenu* menu, const char* name, const QString& text, auto slot,
+                            const QKeySequence& shortcut = {}) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu("Файл");
+    add(file, "Open_Meter_List", "Открыть  список счетчиков", &TOPCForm::Open_Meter_List);
+    add(file, "Save_Meter_List", "Сохранить список счетчиков", &TOPCForm::Save_Meter_List);
+    add(file, "Open_Modem_List", "Открыть список GSM-модемов", &TOPCForm::Open_Modem_List);
+    add(file, "Save_Modem_List", "Сохранить список GSM-модемов", &TOPCForm::Save_Modem_List);
+    file->addSeparator();
+    add(file, "Exit", "Выход", &QWidget::close);
+
+    QMenu* device = menuBar()->addMenu("Устройство");
+    add_meter_action_ =
+        add(device, "Add_PC_Menu", "Добавить счетчик", &TOPCForm::Add_PC, QKeySequence("Ctrl+N"));
+    add_modem_action_ =
+        add(device, "Add_Modem_Menu", "Добавить GSM-модем", &TOPCForm::Add_Modem, QKeySequence("Ctrl+G"));
+    change_action_ =
+        add(device, "Change_Menu", "Изменить параметры", &TOPCForm::Change_SET4, QKeySequence("Ctrl+E"));
+    delete_action_ = add(device, "Delete_Menu", "Удалить", &TOPCForm::Delete_Selected, QKeySequence::Delete);
+    add(device, "Request_Profiles", "Скачать профиль мощности", [this] { control_->Request_Profiles(); });
+    copy_action_ =
+        add(device, "Copy_Menu", "Создать копию счетчика", &TOPCForm::Make_Copy_Dev, QKeySequence("Ctrl+C"));
+    device->addSeparator();
+    add(device, "Edit_Groups", "Группы опроса...", &TOPCForm::Edit_Groups);
+
+    QMenu* server = menuBar()->addMenu("Сервер");
+    ServerRegistration* registration = services_.registration;
+    QAction* do_register =
+        add(server, "Register", "Зарегистрировать", [registration] { registration->Register(); });
+    QAction* unregister =
+        add(server, "Unregister", "Разрегистрировать", [registration] { registration->Unregister(); });
+    do_register->setEnabled(registration != nullptr);
+    unregister->setEnabled(registration != nullptr);
+
+    QAction* help = menuBar()->addAction("Помощь", this, &TOPCForm::Show_Help);
+    help->setObjectName("Help");
+    QAction* about = menuBar()->addAction("О программе", this, [this] {
+        QMessageBox::about(this, "О программе",
+                           QString("<b>%1</b><br>Версия %2").arg(kAppTitle, TRELMO_VERSION));
+    });
+    about->setObjectName("About");
+}
+
+void TOPCForm::Build_Tray() {
+    tray_menu_ = new QMenu(this);
+    restore_action_ = tray_menu_->addAction("&Восстановить", this, &TOPCForm::RestoreMainForm);
+    restore_action_->setObjectName("Restore");
+    restore_action_->setShortcut(QKeySequence("Ctrl+R"));
+    hide_action_ = tray_menu_->addAction("&Скрыть", this, &TOPCForm::HideMainForm);
+    hide_action_->setObjectName("Hide");
+    hide_action_->setShortcut(QKeySequence("Ctrl+H"));
+    tray_menu_->addSeparator();
+    QAction* exit = tray_menu_->addAction("В&ыход", this, &QWidget::close);
+    exit->setObjectName("Tray_Exit");
+    exit->setShortcut(QKeySequence("Alt+X"));
+    // The shortcuts also work in the window.
+    addActions({restore_action_, hide_action_, exit});
+    if (!services_.use_tray)
+        return;
+    tray_ = new QSystemTrayIcon(App_Icon(), this);
+    tray_->setToolTip(kAppTitle);
+    tray_->setContextMenu(tray_menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) {
+            RestoreMainForm();
+        } else if (reason == QSystemTrayIcon::Trigger) {
+            activateWindow();
+            tray_menu_->popup(QCursor::pos());
+        }
+    });
+}
+
+void TOPCForm::Start_Up() {
+    control_->Start_Up();
+    Refresh_ListBox();
+    opros_button_->setText(control_->Opros_On ? "Остановить опрос" : "Начать опрос");
+    Enable_Buttons(!control_->Opros_On);
+    if (control_->tables.Kol_SET4TM > 0)
+        Select_Row(0);
+    main_timer_->start(kMainTimerMs);
+    profile_timer_->start(kProfileTimerMs);
+}
+
+void TOPCForm::Show_At_Start() {
+    shown_once_ = false;
+    if (tray_ != nullptr) {
+        HideMainForm();
+        return;
+    }
+    restore_action_->setEnabled(false);
+    hide_action_->setEnabled(false);
+    show();
+}
+
+void TOPCForm::Begin_Opros() {
+    opros_button_->setText(control_->Opros_On ? "Остановить опрос" : "Начать опрос");
+    Enable_Buttons(!control_->Opros_On);
+    control_->Begin_Opros();
+}
+
+void TOPCForm::Toggle_Opros() {
+    control_->Opros_On = !control_->Opros_On;
+    Begin_Opros();
+    if (control_->Opros_On && services_.server.Client_Count() > 0)
+        services_.dialogs.Tell(this, kClientsAdvice);
+}
+
+void TOPCForm::Enable_Buttons(bool enabled) {
+    for (QPushButton* button : {add_meter_button_, change_button_, delete_button_, add_modem_button_})
+        button->setEnabled(enabled);
+    for (QAction* action :
+         {add_meter_action_, change_action_, delete_action_, add_modem_action_, copy_action_})
+        action->setEnabled(enabled);
+}
+
+void TOPCForm::Refresh_ListBox() {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    const Tables& tables = control_->tables;
+    for (std::size_t slot = 1; slot <= MeterCount(tables); ++slot)
+        list_->addItem(Meter_Row_Text(tables.Meters[slot]));
+    const std::lock_guard hold(Modems().lock);
+    if (Modems().Kol_Modems < 1)
+        return;
+    list_->addItem(" ");
+    list_->addItem("GSM-модемы:");
+    for (int32_t k = 1; k <= Modems().Kol_Modems; ++k) {
+        const TGSMmodem& modem = Modems().Modems[Index(k)];
+        list_->addItem(QString::fromStdString(modem.Name + " " + modem.ComPort));
+    }
+}
+
+int32_t TOPCForm::Modem_Of_Row(int row) const {
+    const int32_t nomer = row - control_->tables.Kol_SET4TM - 1;
+    return nomer >= 1 && nomer <= control_->modems.Kol_Modems ? nomer : 0;
+}
+
+void TOPCForm::ListBox_Click(int it) {
+    if (it >= 0 && it < control_->tables.Kol_SET4TM) {
+        grid_.Set_Selected_Meter(it + 1);
+        Show_Meter(it + 1);
+    } else if (const int32_t nomer = Modem_Of_Row(it); nomer > 0) {
+        grid_.Set_Selected_Meter(0);
+        selected_modem_ = nomer;
+        Show_Modem_Status(nomer);
+    }
+}
+
+void TOPCForm::Select_Row(int row) {
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(std::min(row, list_->count() - 1));
+    }
+    if (list_->currentRow() < 0) {
+        // Nothing left to show: the grid no longer stands for a meter that may be gone.
+        grid_.Set_Selected_Meter(0);
+        grid_.Reset(2, {});
+    }
+    ListBox_Click(list_->currentRow());
+}
+
+void TOPCForm::Show_Meter(int32_t slot) {
+    const TSET4TM& meter = control_->tables.Meters.at(Index(slot));
+    const Catalogue& catalogue = *control_->Params;
+    const int32_t params = std::min(SelectedCount(meter), kMaxGridParams);
+    // Header, "Alarm", the parameters and one empty row.
+    grid_.Reset(params + 3, {"", "Название", "Описание", "Значение", "Статус", "", "Флаг"});
+    const auto name_row = [&](int32_t row, int32_t number) {
+        if (number < 0 || number > kMaxParams)
+            return;
+        grid_.Set_Cell(1, row, catalogue[number].Name);
+        grid_.Set_Cell(2, row, catalogue[number].Comment);
+    };
+    name_row(1, 0);
+    // Parameter j stays in row j + 1, where the value bridge writes it.
+    for (int32_t j = 1; j <= params; ++j)
+        name_row(j + 1, meter.Numbers_Of_Params_Which_IN_Opros[Index(j)]);
+}
+
+void TOPCForm::Show_Modem_Status(int32_t nomer) {
+    grid_.Reset(kModemStatusRows, {"", "Параметр", "Состояние"});
+    const std::lock_guard hold(Modems().lock);
+    const TGSMmodem& modem = Modems().Modems.at(Index(nomer));
+    const std::pair<const char*, std::string> rows[] = {
+        {"Имя модема", modem.Name},
+        {"Последний успешный запрос", modem.Last_Uspesh_Zapros},
+        {"Сообщение", modem.Errors},
+        {"Последний ответ от модема", modem.Otvet},
+        {"Соединение", modem.Connected ? "Есть" : "Нет"},
+    };
+    int32_t row = 1;
+    for (const auto& [caption, value] : rows) {
+        grid_.Set_Cell(1, row, caption);
+        grid_.Set_Cell(2, row, value);
+        ++row;
+    }
+}
+
+void TOPCForm::Refresh_Status() {
+    clients_->setText(QString::number(services_.server.Client_Count()));
+    groups_->setText(QString::number(services_.server.Group_Count()));
+    if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= Modems().Kol_Modems)
+        Show_Modem_Status(selected_modem_);
+}
+
+void TOPCForm::Add_PC() {
+    const int row = list_->currentRow();
+    Tables& tables = control_->tables;
+    meter_dialog_->BeforeShowOptionsUstr(tables.Kol_SET4TM + 1);
+    if (meter_dialog_->exec() != QDialog::Accepted) {
+        Refresh_ListBox();
+        Select_Row(row);
+        return;
+    }
+    int32_t slot = 0;
+    {
+        const auto lock = control_->guard.Write();
+        slot = Append_Meter_Slot(tables);
+        meter_dialog_->Store_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)], true,
+                                   tables.Kol_SET4TM);
+        if (row >= 0 && row < slot - 1) {
+            Place_After_Selected(tables, row);
+            slot = row + 2;
+        }
+    }
+    Refresh_ListBox();
+    Select_Row(slot - 1);
+}
+
+void TOPCForm::Add_Modem() {
+    if (Modems().Kol_Modems >= kMaxModems) {
+        services_.dialogs.Tell(this, QString("Больше %1 GSM-модемов добавить нельзя.").arg(kMaxModems));
+        return;
+    }
+    if (modem_dialog_->exec() != QDialog::Accepted)
+        return;
+    {
+        const std::lock_guard hold(Modems().lock);
+        const int32_t nomer = Append_Modem(Modems());
+        if (nomer > 0)
+            modem_dialog_->Store_Modem(Modems().Modems[Index(nomer)], Modems().Kol_Modems);
+    }
+    Refresh_ListBox();
+}
+
+void TOPCForm::Change_SET4() {
+    const int row = list_->currentRow();
+    Tables& tables = control_->tables;
+    if (row >= 0 && row < tables.Kol_SET4TM) {
+        const int32_t slot = row + 1;
+        meter_dialog_->BeforeShowOptionsUstr(slot);
+        meter_dialog_->Load_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)]);
+        if (meter_dialog_->exec() == QDialog::Accepted) {
+            const auto lock = control_->guard.Write();
+            meter_dialog_->Store_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)], false,
+                                       tables.Kol_SET4TM);
+        }
+    } else if (const int32_t nomer = Modem_Of_Row(row); nomer > 0) {
+        Change_Modem(nomer);
+    }
+    Save_Cfg(tables, File(kMeterListFileName));
+    Refresh_ListBox();
+    Select_Row(row);
+}
+
+void TOPCForm::Change_Modem(int32_t nomer) {
+    {
+        const std::lock_guard hold(Modems().lock);
+        modem_dialog_->Load_Modem(Modems().Modems[Index(nomer)]);
+    }
+    if (modem_dialog_->exec() != QDialog::Accepted)
+        return;
+    const std::lock_guard hold(Modems().lock);
+    modem_dialog_->Store_Modem(Modems().Modems[Index(nomer)], Modems().Kol_Modems);
+}
+
+void TOPCForm::Delete_Selected() {
+    int row = list_->currentRow();
+    if (row < 0)
+        return;
+    if (row < control_->tables.Kol_SET4TM) {
+        if (services_.dialogs.Ask(this, "Вы действительно хотите удалить ?") == Answer::Yes) {
+            const auto lock = control_->guard.Write();
+            trelmo::Delete_Meter(control_->tables, row + 1);
+            row = std::max(row - 1, 0);
+        }
+    } else if (const int32_t nomer = Modem_Of_Row(row); nomer > 0) {
+        Delete_Modem(nomer);
+    }
+    Refresh_ListBox();
+    Select_Row(row);
+}
+
+void TOPCForm::Delete_Modem(int32_t nomer) {
+    QString name;
+    {
+        const std::lock_guard hold(Modems().lock);
+        name = QString::fromStdString(Modems().Modems[Index(nomer)].Name);
+    }
+    if (services_.dialogs.Ask(this, "Вы действительно хотите удалить GSM-модем " + name + "?") != Answer::Yes)
+        return;
+    const std::lock_guard hold(Modems().lock);
+    trelmo::Delete_Modem(Modems(), nomer);
+    if (selected_modem_ > Modems().Kol_Modems)
+        selected_modem_ = 0;
+}
+
+void TOPCForm::Make_Copy_Dev() {
+    const int row = list_->currentRow();
+    if (row < 0 || row >= control_->tables.Kol_SET4TM)
+        return;
+    {
+        const auto lock = control_->guard.Write();
+        Copy_Meter(control_->tables, row + 1, QRandomGenerator::global()->bounded(kCopySuffixes));
+    }
+    Refresh_ListBox();
+    Select_Row(row);
+}
+
+void TOPCForm::Edit_Groups() {
+    GroupEditor editor(this, control_->groups, control_->tables);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    control_->groups = editor.Groups();
+    SaveGroup_To_File(control_->groups, File(kGroupFileName));
+}
+
+void TOPCForm::Open_Meter_List() {
+    const QString chosen = services_.dialogs.Open_File_Name(this, "*.cfg");
+    if (chosen.isEmpty())
+        return;
+    {
+        const auto lock = control_->guard.Write();
+        Load_Cfg(control_->tables, chosen.toStdString());
+    }
+    Refresh_ListBox();
+    Select_Row(0);
+}
+
+void TOPCForm::Save_Meter_List() {
+    const QString chosen = services_.dialogs.Save_File_Name(this, "*.cfg");
+    if (!chosen.isEmpty())
+        Save_Cfg(control_->tables, With_Extension(chosen, ".cfg"));
+}
+
+void TOPCForm::Open_Modem_List() {
+    const QString chosen = services_.dialogs.Open_File_Name(this, "*.gsm");
+    if (chosen.isEmpty())
+        return;
+    Load_Modems(Modems(), chosen.toStdString());
+    selected_modem_ = 0;
+    Refresh_ListBox();
+}
+
+void TOPCForm::Save_Modem_List() {
+    const QString chosen = services_.dialogs.Save_File_Name(this, "*.gsm");
+    if (!chosen.isEmpty())
+        Save_Modems(Modems(), With_Extension(chosen, ".gsm"));
+}
+
+void TOPCForm::Show_Help() {
+    const std::optional<std::filesystem::path> help = Help_Document(program_dir_);
+    if (!help || !services_.dialogs.Open_Document(QString::fromStdString(help->string())))
+        services_.dialogs.Tell(this, "Не удалось открыть справку: файл \"" + QString(kHelpFileName) +
+                                         "\" не найден или для него нет программы просмотра.");
+}
+
+void TOPCForm::HideMainForm() {
+    if (tray_ == nullptr)
+        return;
+    hide();
+    tray_->show();
+    hide_action_->setEnabled(false);
+    restore_action_->setEnabled(true);
+}
+
+void TOPCForm::RestoreMainForm() {
+    showNormal();
+    raise();
+    activateWindow();
+    shown_once_ = true;
+    if (tray_ != nullptr)
+        tray_->hide();
+    restore_action_->setEnabled(false);
+    hide_action_->setEnabled(tray_ != nullptr);
+}
+
+void TOPCForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // After the minimise has been handled, the window goes to the notification area.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_ != nullptr)
+        QTimer::singleShot(0, this, &TOPCForm::HideMainForm);
+}
+
+void TOPCForm::closeEvent(QCloseEvent* event) {
+    Exit();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TOPCForm::Exit() {
+    if (exited_)
+        return;
+    exited_ = true;
+    main_timer_->stop();
+    profile_timer_->stop();
+    // Saves the meters, modems, groups and values whether or not anything changed.
+    control_->Exit();
+    services_.server.Shut_Down();
+    if (tray_ != nullptr)
+        tray_->hide();
+}
+
+}  // namespace trelmo

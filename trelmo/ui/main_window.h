@@ -1,0 +1,144 @@
+#pragma once
+// The operator's console (TOPCForm): the meter and modem list on the left, the grid of the selected
+// meter's values or modem's status on the right, the editing commands, the polling switch, the
+// counters of the OPC server and the notification-area icon. It owns polling (PollingControl, which
+// holds the meter, modem and group lists); every table change goes through the core, the window
+// only shows and asks.
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "trelmo/app/channel_factory.h"
+#include "trelmo/app/main_thread_call.h"
+#include "trelmo/app/polling_control.h"
+#include "trelmo/gsm/modem_list.h"
+#include "trelmo/meter/clock.h"
+#include "trelmo/ui/operator_dialogs.h"
+#include "trelmo/ui/server_link.h"
+#include "trelmo/ui/value_grid.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace trelmo {
+
+class TParamPC6806;
+class TParGSMmodem;
+
+// The program's title: the window caption and the notification-area tip.
+inline constexpr char kAppTitle[] = "Trelmo — OPC-сервер счётчиков СЭБ-2А, ПСЧ-3ТА, ПСЧ-3АРТ";
+inline constexpr char kClientsAdvice[] = "У ОРС-сервера есть клиенты. Желательно перезапустить программу!";
+
+// What the window uses from outside; all must outlive it.
+struct WindowServices {
+    OperatorDialogs& dialogs;
+    OpcServerState& server;
+    ServerRegistration* registration = nullptr;  // none: the menu "Сервер" is disabled
+    bool use_tray = true;  // the desktop has a notification area; without one the window stays shown
+};
+
+class TOPCForm final : public QMainWindow {
+  public:
+    TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
+             WindowServices services, ChannelFactory channels = {});
+    ~TOPCForm() override;
+
+    // Loads the lists and settings, starts polling when a meter exists, selects meter 1 and starts
+    // the timers. The window stays hidden: Show_At_Start decides.
+    void Start_Up();
+    // In the notification area when there is one, else on the screen.
+    void Show_At_Start();
+
+    void Begin_Opros();
+    void Enable_Buttons(bool enabled);
+    void Refresh_ListBox();
+    void ListBox_Click(int it);
+
+    // The commands, as the buttons and menus run them.
+    void Toggle_Opros();
+    void Add_PC();
+    void Add_Modem();
+    void Change_SET4();
+    void Delete_Selected();
+    void Make_Copy_Dev();
+    void Edit_Groups();
+    void Open_Meter_List();
+    void Save_Meter_List();
+    void Open_Modem_List();
+    void Save_Modem_List();
+    void Show_Help();
+
+    void HideMainForm();
+    void RestoreMainForm();
+
+    // The counters and the status table of a selected modem, as the 500 ms timer refreshes them.
+    void Refresh_Status();
+
+    PollingControl& Control() { return *control_; }
+    ModemList& Modems() { return control_->modems; }
+    ValueGrid& Grid() { return grid_; }
+    QListWidget* List() const { return list_; }
+    TParamPC6806* Meter_Dialog() const { return meter_dialog_; }
+    TParGSMmodem* Modem_Dialog() const { return modem_dialog_; }
+    int32_t Selected_Modem() const { return selected_modem_; }
+    bool ShownOnce() const { return shown_once_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void Build_Menus();
+    QWidget* Build_Top_Bar();
+    void Build_Tray();
+    void Show_Meter(int32_t slot);
+    void Show_Modem_Status(int32_t nomer);
+    void Select_Row(int row);
+    void Change_Modem(int32_t nomer);
+    void Delete_Modem(int32_t nomer);
+    // The modem of list row `row`, or 0 for a meter, blank or heading row.
+    int32_t Modem_Of_Row(int row) const;
+    void Exit();
+    std::string File(const char* name) const;
+
+    std::filesystem::path program_dir_;
+    Clock& clock_;
+    WindowServices services_;
+    ValueGrid grid_;
+    std::unique_ptr<PollingControl> control_;
+    int32_t selected_modem_ = 0;
+    bool shown_once_ = false;
+    bool exited_ = false;
+
+    QListWidget* list_;
+    QPushButton* add_meter_button_;
+    QPushButton* add_modem_button_;
+    QPushButton* change_button_;
+    QPushButton* delete_button_;
+    QPushButton* opros_button_;
+    QLabel* clients_;
+    QLabel* groups_;
+    QAction* add_meter_action_;
+    QAction* add_modem_action_;
+    QAction* change_action_;
+    QAction* delete_action_;
+    QAction* copy_action_;
+    QAction* restore_action_;
+    QAction* hide_action_;
+    QMenu* tray_menu_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer* main_timer_;
+    QTimer* profile_timer_;
+    TParamPC6806* meter_dialog_;
+    TParGSMmodem* modem_dialog_;
+};
+
+}  // namespace trelmo
