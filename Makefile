@@ -14,10 +14,10 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             clang libclang-rt-14-dev \
             libsodium-dev libcpp-httplib-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
-            postgresql \
+            postgresql sqlite3 \
             chromium wrk libreoffice-calc-nogui
 
-.PHONY: all deps configure build test unit asan tsan fuzz fuzz-run bench demo format clean
+.PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo format clean
 
 all: build
 
@@ -80,6 +80,9 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x $$b ] && $$b; done; true
+
+package: build
+	cd $(BUILD) && cpack
 
 demo: build
 	@tools/demo/demo.sh $(BUILD)
