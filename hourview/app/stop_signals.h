@@ -1,22 +1,19 @@
 #pragma once
-// SIGINT and SIGTERM end the window's event loop, so the program leaves with status 0: the handler
-// only writes to a pipe, and the loop quits when it reads from it.
+// SIGINT and SIGTERM end the window's event loop, so the program leaves with status 0.
 
 #include <QSocketNotifier>
-#include <memory>
+
+#include "platform/signals/signal_pipe.h"
 
 namespace hourview {
 
 class StopSignals {
   public:
-    StopSignals();   // installs the handlers
-    ~StopSignals();  // restores the defaults
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
+    StopSignals();  // installs the handlers; the destructor restores the defaults
 
   private:
-    int fds_[2] = {-1, -1};
-    std::unique_ptr<QSocketNotifier> notifier_;
+    platform::SignalPipe pipe_;
+    QSocketNotifier notifier_;
 };
 
 }  // namespace hourview

@@ -6,7 +6,8 @@
 #include <QSocketNotifier>
 
 #include <functional>
-#include <memory>
+
+#include "platform/signals/signal_pipe.h"
 
 namespace trelmo {
 
@@ -20,9 +21,8 @@ class SignalPipe {
     SignalPipe& operator=(const SignalPipe&) = delete;
 
   private:
-    int read_fd_ = -1;
-    int write_fd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    platform::SignalPipe pipe_;
+    QSocketNotifier notifier_;
     std::function<void()> on_stop_;
     std::function<void()> on_profile_request_;
 };
