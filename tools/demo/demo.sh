@@ -160,7 +160,7 @@ what it hands off into SQLite; Ctrl-C stops them and metersim.
   Last values       demo/SEB_2.val  (Sklad's values; written every even minute and at exit)
   Hand-off files    demo/SQL/  (TI.TI2, every minute), loaded and deleted by dbfeeder
   Database          demo/dbfeeder/dbfeeder.sqlite; log in demo/dbfeeder/error_log.log; look with
-                    sqlite3 demo/dbfeeder/dbfeeder.sqlite '.tables' 'SELECT * FROM TS LIMIT 20'
+                    sqlite3 demo/dbfeeder/dbfeeder.sqlite '.tables' 'SELECT * FROM TI1min_Cex1 LIMIT 5'
   Power profiles    kill -USR1 $trelmo_pid
                     then demo/profils/$(date +%Y/%m)/<meter>_pr1.txt, about 40 s a meter on the
                     converter (its pauses) and a minute a meter on the pseudo-terminal
