@@ -65,17 +65,17 @@ void GsmModem::Command(const std::string& command, SteadyTime now) {
 
 void GsmModem::Dial(const std::string& number, SteadyTime now) {
     const auto telephone = std::find_if(line_.telephones.begin(), line_.telephones.end(),
-                                        [&](const Telephone& t) { return t.spec.number == number; });
+                                        [&](const Telephone& t) { return t.call.number == number; });
     if (telephone == line_.telephones.end()) {
         Say("\r\nNO CARRIER\r\n", now);
         return;
     }
-    const std::vector<DialAnswer>& answers = telephone->spec.answers;
+    const std::vector<DialAnswer>& answers = telephone->call.answers;
     const DialAnswer answer = answers[std::min(telephone->dials++, answers.size() - 1)];
     switch (answer) {
         case DialAnswer::kConnect:
-            if (telephone->spec.gateway)
-                call_ = std::make_unique<GatewaySite>(telephone->site->bus, clock_, telephone->spec.fault,
+            if (telephone->call.gateway)
+                call_ = std::make_unique<GatewaySite>(telephone->site->bus, clock_, telephone->call.fault,
                                                       line_.bus.Baud());
             else
                 call_ = std::make_unique<BusSession>(telephone->site->bus, clock_, Delivery::kPerByte);

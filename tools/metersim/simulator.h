@@ -18,7 +18,7 @@ struct Line;
 
 // A number a GSM line dials, with the line of meters it reaches.
 struct Telephone {
-    NumberSpec spec;
+    NumberSpec call;
     Line* site = nullptr;
     std::size_t dials = 0;
 };

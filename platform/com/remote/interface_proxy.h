@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <tuple>
 
-#include "platform/com/remote/method_spec.h"
+#include "platform/com/remote/method_table.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/com/remote/method_spec.h"
+#include "platform/com/remote/method_table.h"
 #include "platform/com/utf16.h"
 
 namespace platform {
@@ -84,7 +84,7 @@ TEST(Codecs, DamagedBytesAreRefusedWithoutLeaks) {
 
 TEST(Codecs, AFilledArrayNeverReceivesMoreThanTheCallerGave) {
     NoInterfaces m;
-    using Spec = FillArray<LPWSTR, 0, 2>;
+    using Kind = FillArray<LPWSTR, 0, 2>;
     Writer reply;
     reply.Put<uint64_t>(3);
     LPWSTR none = nullptr;
@@ -94,7 +94,7 @@ TEST(Codecs, AFilledArrayNeverReceivesMoreThanTheCallerGave) {
     LPWSTR caller[2] = {};
     ULONG fetched = 0;
     const std::tuple<ULONG, LPWSTR*, ULONG*> args(2, caller, &fetched);
-    Spec::Received received;
+    Kind::Received received;
     EXPECT_FALSE(received.Read(in, m, caller, args));
 }
 

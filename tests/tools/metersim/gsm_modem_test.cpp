@@ -72,8 +72,8 @@ TEST_F(GsmModemTest, ModemCallPassesFramesThrough) {
 TEST_F(GsmModemTest, GatewayFaults) {
     const std::string request = MakeRequest("001", "00000", "R");
     const auto answers = [&](GatewayFault fault) {
-        gsm_.telephones[0].spec.fault = fault;
-        gsm_.telephones[0].spec.answers = {DialAnswer::kConnect};
+        gsm_.telephones[0].call.fault = fault;
+        gsm_.telephones[0].call.answers = {DialAnswer::kConnect};
         GsmModem modem(gsm_, clock_);
         Exchange(modem, "ATD100\r");
         std::string first = Exchange(modem, BuildGatewayFrame({5, 1, request}));
