@@ -154,42 +154,52 @@ void sOPCAsyncIO2::Write(bool enable) {
     });
 }
 
+std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Active() {
+    std::vector<sOPCItem*> marked;
+    std::vector<sOPCNode*> nodes;
+    for (const auto& item : OPCGroup.Items())
+        if (item->bActive && item->ReadAble()) {
+            marked.push_back(item.get());
+            nodes.push_back(&item->Node());
+        }
+    if (DataSource == OPC_DS_DEVICE) {
+        OPCGroup.Root().ItemsRead(nodes);
+        for (sOPCItem* item : marked)
+            item->After_Device_Read();
+    }
+    std::vector<Selected> selected;
+    selected.reserve(marked.size());
+    for (sOPCItem* item : marked)
+        selected.push_back({item, {}});
+    return selected;
+}
+
+std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Changed() {
+    std::vector<Selected> selected;
+    // An item whose node did not change since the last tick still holds the stamp it was last sent
+    // with, or was never sent for holding it.
+    for (sOPCItem* item : OPCGroup.Changed_Items()) {
+        ItemValue read = item->After_Device_Read();
+        if (read.LastUpdate != item->FCallBackTime)
+            selected.push_back({item, std::move(read)});
+    }
+    return selected;
+}
+
 void sOPCAsyncIO2::Refresh(bool enable) {
     const bool timer = OPCMode == sOPCMode::omTimerRefresh;
     ResultArrays r;
     {
         sOPCGroup::ItemPass pass(OPCGroup);
-        const auto& items = OPCGroup.Items();
-        std::vector<sOPCNode*> marked;
-        for (const auto& item : items) {
-            item->FTag = item->bActive && item->ReadAble() ? 1 : 0;
-            if (item->FTag == 1)
-                marked.push_back(&item->Node());
-        }
-        const bool device = timer || DataSource == OPC_DS_DEVICE;
-        if (device)
-            OPCGroup.Root().ItemsRead(marked);
-        DWORD dwCount = 0;
-        for (const auto& item : items) {
-            if (item->FTag == 0)
-                continue;
-            const double stamp = device ? item->After_Device_Read() : 0;
-            // An update tick sends only what changed since the item's last callback.
-            if (!timer || stamp != item->FCallBackTime) {
-                item->FTag = 2;
-                ++dwCount;
-            }
-        }
-        if (dwCount == 0 || !r.Allocate(dwCount, true))
+        // An update tick sends only what changed since the item's last callback.
+        const std::vector<Selected> selected = timer ? Select_Changed() : Select_Active();
+        if (selected.empty() || !r.Allocate(static_cast<DWORD>(selected.size()), true))
             return;
         DWORD i = 0;
-        for (const auto& item : items) {
-            if (item->FTag != 2)
-                continue;
-            const ItemValue read = item->Read(OPC_DS_CACHE);
+        for (const auto& [item, taken] : selected) {
             if (timer)
-                item->FCallBackTime = read.LastUpdate;
-            r.Deliver(i++, *item, read);
+                item->FCallBackTime = taken.LastUpdate;
+            r.Deliver(i++, *item, timer ? taken : item->Read(OPC_DS_CACHE));
         }
     }
     if (!enable)

@@ -8,6 +8,7 @@
 
 #include "platform/com/opc_types.h"
 #include "platform/com/variant.h"
+#include "trelmo/opc/opc_item.h"
 #include "trelmo/opc/server_handles.h"
 
 namespace trelmo {
@@ -36,6 +37,16 @@ class sOPCAsyncIO2 {
     void Read(bool enable);
     void Write(bool enable);
     void Refresh(bool enable);
+    // An item a refresh sends; an update tick has taken its value already.
+    struct Selected {
+        sOPCItem* item;
+        ItemValue taken;
+    };
+    // Inside a pass over the group's items. For a refresh: the active readable items, read from the
+    // device first when that is the source. For an update tick: those whose node's stamp is not the
+    // one they were last sent with, with the node's value.
+    std::vector<Selected> Select_Active();
+    std::vector<Selected> Select_Changed();
 
     sOPCGroup& OPCGroup;
     const sOPCMode OPCMode;

@@ -30,6 +30,7 @@
 #include "trelmo/opc/server_handles.h"
 #include "trelmo/opc/server_link.h"
 #include "trelmo/opc/stopwatch.h"
+#include "trelmo/opc/subscription.h"
 
 namespace trelmo {
 
@@ -124,6 +125,9 @@ class sOPCGroup final
     // Inside a pass only: the items in creation order, and the live item with that handle or null.
     const std::vector<std::unique_ptr<sOPCItem>>& Items() const { return FOPCItemList; }
     sOPCItem* GetOPCItem(OPCHANDLE hServer) const;
+    // Inside a pass, for the update tick: the active readable items whose node changed since the
+    // last tick, in list order, with their nodes read from the device.
+    const std::vector<sOPCItem*>& Changed_Items() { return subscription_.Changed(Root(), FOPCItemList); }
 
     // Calls the advised data callback with no lock held, first noting that data went to the client;
     // false when none is advised. Unadvise waits for a call in progress on another thread.
@@ -153,6 +157,7 @@ class sOPCGroup final
     int FOPCLock = 0;  // passes running; guarded by FCriticalSection
     std::vector<std::unique_ptr<sOPCItem>> FOPCItemList;
     std::unordered_map<OPCHANDLE, sOPCItem*> item_by_handle_;
+    Subscription subscription_;  // used by the timer's passes only
 
     mutable std::mutex name_mutex_;
     std::string FName;  // guarded by name_mutex_

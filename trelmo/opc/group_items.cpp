@@ -85,6 +85,7 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
             item_by_handle_.emplace(item->ServerHandle(), item.get());
             FOPCItemList.push_back(std::move(item));
         }
+        subscription_.Invalidate();
         return out.HandOver(dwCount, ppAddResults, ppErrors);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -139,6 +140,7 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
         }
         if (FOPCItemList.empty())
             FTimer.Stop();
+        subscription_.Invalidate();
         return out.HandOver(dwCount, nullptr, ppErrors);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -168,8 +170,10 @@ HRESULT sOPCGroup::For_Each_Handle(DWORD dwCount, const OPCHANDLE* phServer, HRE
 }
 
 HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE* phServer, BOOL bActive, HRESULT** ppErrors) {
-    return For_Each_Handle(dwCount, phServer, ppErrors,
-                           [bActive](sOPCItem& item, DWORD) { item.bActive = bActive != 0; });
+    const HRESULT hr = For_Each_Handle(dwCount, phServer, ppErrors,
+                                       [bActive](sOPCItem& item, DWORD) { item.bActive = bActive != 0; });
+    subscription_.Invalidate();
+    return hr;
 }
 
 HRESULT sOPCGroup::SetClientHandles(DWORD dwCount, OPCHANDLE* phServer, OPCHANDLE* phClient,

@@ -26,30 +26,32 @@ void sOPCItem::Copy(sOPCItem& dest) const {
     dest.FQuality = FQuality.load();
 }
 
-double sOPCItem::Read_Device() {
-    root_.ItemRead(FOPCNode, stAccessPath, vtRequestedDataType);
-    return After_Device_Read();
-}
-
-double sOPCItem::After_Device_Read() {
-    const auto [quality, stamp] = FOPCNode.WithValue([](sOPCNodeValue& node) {
+ItemValue sOPCItem::After_Device_Read() {
+    ItemValue result = FOPCNode.WithValue([](sOPCNodeValue& node) {
         node.InitCurrent = true;
-        return std::pair(node.Quality, node.LastUpdate);
+        return ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
     });
-    FQuality = quality;
-    return stamp;
+    FQuality = result.quality;
+    return result;
 }
 
 ItemValue sOPCItem::Read(platform::OPCDATASOURCE DataSource) {
-    const bool first_read =
-        FOPCNode.WithValue([](sOPCNodeValue& node) { return !std::exchange(node.InitCurrent, true); });
+    // A cache read of a node read before takes one step under the node's lock.
+    ItemValue result;
+    const bool first_read = FOPCNode.WithValue([&](sOPCNodeValue& node) {
+        const bool first = !std::exchange(node.InitCurrent, true);
+        if (!first && DataSource != platform::OPC_DS_DEVICE)
+            result = ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
+        return first;
+    });
     if (first_read)
         DataSource = platform::OPC_DS_DEVICE;
-    if (DataSource == platform::OPC_DS_DEVICE)
+    if (DataSource == platform::OPC_DS_DEVICE) {
         root_.ItemRead(FOPCNode, stAccessPath, vtRequestedDataType);
-    ItemValue result = FOPCNode.WithValue([](const sOPCNodeValue& node) {
-        return ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
-    });
+        result = FOPCNode.WithValue([](const sOPCNodeValue& node) {
+            return ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
+        });
+    }
     if (DataSource == platform::OPC_DS_CACHE && !bActive)
         FQuality = OPC_QUALITY_OUT_OF_SERVICE;
     else if (DataSource == platform::OPC_DS_CACHE || DataSource == platform::OPC_DS_DEVICE)

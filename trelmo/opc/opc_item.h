@@ -61,14 +61,11 @@ class sOPCItem {
     std::atomic<platform::VARTYPE> vtRequestedDataType{platform::VT_EMPTY};
     // Touched only by the group timer's passes.
     double FCallBackTime = 0;
-    int32_t FTag = 0;
     std::atomic<platform::WORD> FQuality;
 
-    // A device read that hands out no value: the read handler refreshes the node, the item takes its
-    // quality. Returns the node's LastUpdate after the read.
-    double Read_Device();
-    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead).
-    double After_Device_Read();
+    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead, a
+    // watch): the node's value as it is now, its quality taken as the item's.
+    ItemValue After_Device_Read();
 
   private:
     sOPC& root_;

@@ -1,7 +1,7 @@
 #pragma once
 // A node of the OPC address space: a branch, a leaf or a property. Its identity fields are set while
 // the tree is built and read-only afterwards; its value fields change on reads and writes from
-// several threads and are reached only through WithValue, one step under the node's lock.
+// several threads and are reached only through WithValue and Change, one step under the node's lock.
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +29,9 @@ struct sOPCNodeValue {
 
 class sOPCNode {
   public:
-    sOPCNode() = default;
+    // `changes` counts the changes of the node's value; it lives beside the counters of the other
+    // nodes, so a pass over thousands of nodes finds the changed ones without touching the rest.
+    explicit sOPCNode(std::atomic<uint32_t>& changes) : changes_(changes) {}
     sOPCNode(const sOPCNode&) = delete;
     sOPCNode& operator=(const sOPCNode&) = delete;
 
@@ -51,12 +53,25 @@ class sOPCNode {
     platform::VARTYPE vtPropertyDataType = platform::VT_EMPTY;
     platform::Variant vPropertyData{int32_t{0}};
 
-    // Runs `step` on the value fields under the node's lock, so two readers never interleave.
+    // Runs `step` on the value fields under the node's lock, so two readers never interleave. The
+    // step leaves CurrentValue, Quality and LastUpdate alone: those change through Change.
     template <class Step>
     decltype(auto) WithValue(Step&& step) {
         const std::lock_guard lock(value_lock_);
         return step(value_);
     }
+    // Runs `step` under the node's lock; a step that returns true has changed CurrentValue, Quality
+    // or LastUpdate and is counted. Returns the count as the step left it.
+    template <class Step>
+    uint32_t Change(Step&& step) {
+        const std::lock_guard lock(value_lock_);
+        if (step(value_))
+            changes_.fetch_add(1, std::memory_order_release);
+        return changes_.load(std::memory_order_relaxed);
+    }
+    // Moves with every counted change: a reader that finds the count it saw before finds the same
+    // CurrentValue, Quality and LastUpdate.
+    const std::atomic<uint32_t>& Changes() const { return changes_; }
     // The quality alone, for the items that need no more.
     uint16_t Quality() const {
         const std::lock_guard lock(value_lock_);
@@ -71,6 +86,7 @@ class sOPCNode {
   private:
     mutable std::mutex value_lock_;
     sOPCNodeValue value_;
+    std::atomic<uint32_t>& changes_;
 };
 
 }  // namespace trelmo

@@ -5,9 +5,37 @@
 #include "trelmo/opc/data_access.h"
 
 namespace trelmo {
+namespace {
+
+// Without a watch handler: every refresh reads every node.
+class ReadingWatch final : public NodeWatch {
+  public:
+    ReadingWatch(sOPC& root, std::vector<sOPCNode*> nodes)
+        : root_(root), nodes_(std::move(nodes)), seen_(nodes_.size()) {}
+
+    void Refresh(std::vector<std::size_t>& changed) override {
+        root_.ItemsRead(nodes_);
+        changed.clear();
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            const uint32_t count = nodes_[i]->Changes().load(std::memory_order_acquire);
+            if (first_ || count != seen_[i])
+                changed.push_back(i);
+            seen_[i] = count;
+        }
+        first_ = false;
+    }
+
+  private:
+    sOPC& root_;
+    const std::vector<sOPCNode*> nodes_;
+    std::vector<uint32_t> seen_;
+    bool first_ = true;
+};
+
+}  // namespace
 
 sOPCNode& sOPC::Append(int32_t NodeType, int32_t Parent, int32_t Ident, const std::string& name) {
-    auto node = std::make_unique<sOPCNode>();
+    auto node = std::make_unique<sOPCNode>(change_counts_.emplace_back(0u));
     node->NodeType = NodeType;
     node->Parent = Parent;
     node->Ident = Ident;
@@ -130,10 +158,11 @@ void sOPC::ItemRead(sOPCNode& node, const std::string& access_path, platform::VA
 void sOPC::Mark_Read_Failed(sOPCNode& node) {
     // A read never fails towards the client; the item shows it as out of service.
     const double now = clock_.NowLocal();
-    node.WithValue([now](sOPCNodeValue& value) {
+    node.Change([now](sOPCNodeValue& value) {
         value.CurrentValue.Clear();
         value.LastUpdate = now;
         value.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
+        return true;
     });
 }
 
@@ -149,6 +178,12 @@ void sOPC::ItemsRead(std::span<sOPCNode* const> nodes) {
         for (sOPCNode* node : nodes)
             Mark_Read_Failed(*node);
     }
+}
+
+std::unique_ptr<NodeWatch> sOPC::Watch(std::vector<sOPCNode*> nodes) {
+    if (!OnWatch)
+        return std::make_unique<ReadingWatch>(*this, std::move(nodes));
+    return OnWatch(std::move(nodes), [this](sOPCNode& node) { Mark_Read_Failed(node); });
 }
 
 void sOPC::ItemWrite(sOPCNode& node, const platform::VARIANT& value, const std::string& access_path,

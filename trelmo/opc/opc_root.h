@@ -2,8 +2,10 @@
 // The server root: owns the address space (every node, in the order added; the tree is each node
 // naming its parent's Ident) and the handlers the program binds at start-up.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 
 #include "platform/com/variant.h"
 #include "trelmo/meter/clock.h"
+#include "trelmo/opc/node_watch.h"
 #include "trelmo/opc/opc_node.h"
 
 namespace trelmo {
@@ -29,6 +32,10 @@ class sOPC {
     // `failed` for each node whose read failed.
     using ReadManyHandler =
         std::function<void(std::span<sOPCNode* const> nodes, const std::function<void(sOPCNode&)>& failed)>;
+    // Makes a watch over the nodes for a handler that ignores access path and requested type; the
+    // watch calls `failed` for each node whose read failed.
+    using WatchHandler = std::function<std::unique_ptr<NodeWatch>(
+        std::vector<sOPCNode*> nodes, const std::function<void(sOPCNode&)>& failed)>;
     using WriteHandler =
         std::function<void(sOPCNode& node, const platform::VARIANT& value, const std::string& access_path,
                            platform::VARTYPE requested_type)>;
@@ -43,6 +50,7 @@ class sOPC {
     // Bound once at start-up, before any client connects.
     ReadHandler OnRead;
     ReadManyHandler OnReadMany;  // optional: without it ItemsRead reads node by node
+    WatchHandler OnWatch;        // optional: without it a watch reads every node each time
     WriteHandler OnWrite;
     BuildHandler OnInitAddressSpace;
 
@@ -88,6 +96,8 @@ class sOPC {
     // ItemRead of every node, in one call of the batch handler when one is bound (the subscription
     // passes over thousands of items use it).
     void ItemsRead(std::span<sOPCNode* const> nodes);
+    // A watch whose refreshes are ItemsRead of the nodes, as cheap as the bound handler makes it.
+    std::unique_ptr<NodeWatch> Watch(std::vector<sOPCNode*> nodes);
     void ItemWrite(sOPCNode& node, const platform::VARIANT& value, const std::string& access_path,
                    platform::VARTYPE requested_type);
 
@@ -108,6 +118,7 @@ class sOPC {
     std::vector<sOPCDataAccess*> FDataAccessServers;  // guarded by FCS
     mutable std::mutex build_lock_;
     bool FAddressSpaceInit = false;
+    std::deque<std::atomic<uint32_t>> change_counts_;  // one per node, side by side
     std::vector<std::unique_ptr<sOPCNode>> FNodes;
     std::unordered_map<int32_t, int32_t> index_of_ident_;         // branches and leaves
     std::unordered_map<std::string, int32_t> index_of_item_id_;   // branches and leaves

@@ -13,6 +13,9 @@ void Bind_Tag_Handlers(sOPC& root, const TagContext& context) {
                                  const std::function<void(sOPCNode&)>& failed) {
         ReadTags(context, nodes, failed);
     };
+    root.OnWatch = [&context](std::vector<sOPCNode*> nodes, const std::function<void(sOPCNode&)>& failed) {
+        return Watch_Tags(context, std::move(nodes), failed);
+    };
     root.OnWrite = [&context](sOPCNode& node, const platform::VARIANT& value, const std::string&,
                               platform::VARTYPE requested_type) {
         WriteTag(context, node, value, requested_type);

@@ -2,10 +2,13 @@
 // The program's read and write handlers of the server root, and their binding with the build.
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/com/variant.h"
+#include "trelmo/opc/node_watch.h"
 #include "trelmo/opc/opc_node.h"
 #include "trelmo/opc/opc_root.h"
 #include "trelmo/opc/tag_context.h"
@@ -20,6 +23,12 @@ void ReadTag(const TagContext& context, sOPCNode& n);
 // whose read failed.
 void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
               const std::function<void(sOPCNode&)>& failed);
+
+// ReadTag for a group's update ticks: a node is read again only when its tag's cells or the node
+// itself changed since the watch last brought it up to them, or when reading the same cells again
+// would change it (a Boolean tag holding 2).
+std::unique_ptr<NodeWatch> Watch_Tags(const TagContext& context, std::vector<sOPCNode*> nodes,
+                                      std::function<void(sOPCNode&)> failed);
 
 // A write to a meter's "Opros_DEV": true (or -1 or 1 when not written as VT_BOOL) asks the thread
 // serving the meter to poll it now, anything else withdraws the request. Stamps the node; stores

@@ -74,7 +74,10 @@ bool Route_Request(const TagContext& context, int32_t ident, bool request, bool 
 
 void WriteTag(const TagContext& context, sOPCNode& n, const platform::VARIANT& x, platform::VARTYPE rt) {
     const double now = context.clock.NowLocal();
-    n.WithValue([now](sOPCNodeValue& node) { node.LastUpdate = now; });
+    n.Change([now](sOPCNodeValue& node) {
+        node.LastUpdate = now;
+        return true;
+    });
 
     const bool boolean = rt == platform::VT_BOOL;
     const bool request =
@@ -84,7 +87,10 @@ void WriteTag(const TagContext& context, sOPCNode& n, const platform::VARIANT& x
     if (!served)
         return;
     Variant written(x);
-    n.WithValue([&written](sOPCNodeValue& node) { node.CurrentValue = std::move(written); });
+    n.Change([&written](sOPCNodeValue& node) {
+        node.CurrentValue = std::move(written);
+        return true;
+    });
 }
 
 }  // namespace trelmo

@@ -1,8 +1,11 @@
-// Groups and items: item management, group state, cloning and public groups.
+// Groups and items: item management, group state, cloning and public groups, and what the update
+// ticks send as the tables and the nodes change.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 
 #include "tests/trelmo/opc/server_fixture.h"
 
@@ -290,6 +293,216 @@ TEST_F(Groups, ItemEnumeratorWalksTheLiveListInBatches) {
     }
     CoTaskMemFree(attributes);
 }
+
+// A subscription at rate 1000 on M1's items, client handles 1..6; each tick the test takes is a full
+// period, at a new stamp. Run with the program's watch, and with the root's plain one that reads
+// every node at every tick.
+class Subscriptions : public OPCServerTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    static constexpr OPCHANDLE kPsum = 1, kSerial = 2, kRelay = 3, kClock = 4, kOpros = 5, kAlarm = 6;
+
+    void SetUp() override {
+        if (!GetParam())
+            tags().root.OnWatch = nullptr;
+        OPCServerTest::SetUp();
+        server = Connect();
+        group = Add_Group(*server.Get(), u"g", true, 1000, 77);
+        ASSERT_EQ(group.hr, S_OK);
+        items = Add_Items(*group.items.Get(),
+                          {u"M1.Psum", u"M1.Serial", u"M1.Relay", u"M1.Clock", u"M1.Opros_DEV", u"M1.Alarm"});
+        callback = MakeComObject<RecordingCallback>();
+        Advise(*group.items.Get(), *callback->GetUnknown());
+        ASSERT_EQ(Tick_And_Take().size(), 6u) << "the first tick sends every item";
+    }
+
+    void TearDown() override {
+        callback.Reset();
+        group.items.Reset();
+        server.Reset();
+        OPCServerTest::TearDown();
+    }
+
+    // One period later, at the next stamp: what the tick sent to `sink`, in order.
+    std::vector<ItemResult> Tick_And_Take(RecordingCallback* sink = nullptr) {
+        if (sink == nullptr)
+            sink = callback.Get();
+        const std::size_t before = sink->Count();
+        clock().now = clock().now + 1.0 / 86400;
+        Tick(std::chrono::milliseconds(1001));
+        std::vector<ItemResult> sent;
+        const auto records = sink->Records();
+        for (std::size_t i = before; i < records.size(); ++i)
+            for (const ItemResult& entry : records[i].entries)
+                sent.push_back(entry);
+        return sent;
+    }
+    static std::vector<OPCHANDLE> Handles(const std::vector<ItemResult>& sent) {
+        std::vector<OPCHANDLE> handles;
+        for (const ItemResult& entry : sent)
+            handles.push_back(entry.hClient);
+        return handles;
+    }
+    OPCHANDLE Server_Handle(OPCHANDLE client) const { return items.results[client - 1].hServer; }
+    FILETIME Now() { return LocalOleDateToUtcFileTime(clock().now); }
+
+    ComPtr<IOPCServer> server;
+    AddedGroup group;
+    AddedItems items;
+    ComPtr<RecordingCallback> callback;
+};
+
+TEST_P(Subscriptions, TicksSendWhatDiffersFromTheNodesHoweverTheTablesWereWritten) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<OPCHANDLE> sent;
+    };
+    const auto write_cell = [this](const std::string& id, double value) {
+        // As a writer that knows nothing of the OPC server does it.
+        const auto lock = tags().guard.Write();
+        tags().tables.Values[tags().Tag(id)] = value;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, {}},
+        {"a new value", [&] { Publish("M1.Psum", 2); }, {kPsum}},
+        {"the same value again", [&] { Publish("M1.Psum", 2); }, {}},
+        {"a flag turning bad", [&] { Publish("M1.Psum", 2, kQualityBad); }, {kPsum}},
+        {"a value changed and changed back between ticks",
+         [&] {
+             Publish("M1.Psum", 7);
+             Publish("M1.Psum", 2, kQualityBad);
+         },
+         {}},
+        {"a text's flag alone", [&] { Publish_Text("M1.Serial", "", kQualityBad); }, {}},
+        {"a new text", [&] { Publish_Text("M1.Serial", "A1", kQualityBad); }, {kSerial}},
+        {"two cells written by others",
+         [&] {
+             write_cell("M1.Clock", 46000.25);
+             write_cell("M1.Relay", 1);
+         },
+         {kRelay, kClock}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Handles(Tick_And_Take()), step.sent) << step.what;
+    }
+    const std::vector<ItemResult> flagged = [&] {
+        Publish("M1.Psum", 3, kQualityBad);
+        return Tick_And_Take();
+    }();
+    ASSERT_EQ(flagged.size(), 1u);
+    EXPECT_EQ(flagged[0].quality, OPC_QUALITY_BAD);
+    EXPECT_EQ(flagged[0].value.get().dblVal, 3);
+    EXPECT_EQ(flagged[0].time, Now());
+}
+
+TEST_P(Subscriptions, NodesChangedByOtherReadsAndWritesAreSentWithTheirStamps) {
+    const AddedGroup other = Add_Group(*server.Get(), u"other", false);
+    const AddedItems psum = Add_Items(*other.items.Get(), {u"M1.Psum"});
+
+    // Another client's device read takes the new value into the node first.
+    Publish("M1.Psum", 4);
+    clock().now = 46001.0;
+    const SyncRead read = Read_Sync(*As<IOPCSyncIO>(other.items).Get(), OPC_DS_DEVICE, psum.Handles());
+    ASSERT_EQ(read.hr, S_OK);
+    std::vector<ItemResult> sent = Tick_And_Take();
+    ASSERT_EQ(Handles(sent), std::vector<OPCHANDLE>{kPsum});
+    EXPECT_EQ(sent[0].value.get().dblVal, 4);
+    EXPECT_EQ(sent[0].time, LocalOleDateToUtcFileTime(46001.0)) << "the stamp of the read that saw it";
+
+    // A write with no polling run stores nothing, but stamps the node.
+    clock().now = 46002.0;
+    const auto written =
+        Write_Sync(*As<IOPCSyncIO>(group.items).Get(), {Server_Handle(kOpros)}, {Variant(true)});
+    ASSERT_EQ(written.first, S_OK);
+    sent = Tick_And_Take();
+    ASSERT_EQ(Handles(sent), std::vector<OPCHANDLE>{kOpros});
+    EXPECT_EQ(sent[0].time, LocalOleDateToUtcFileTime(46002.0));
+    EXPECT_TRUE(Tick_And_Take().empty());
+}
+
+TEST_P(Subscriptions, ABooleanOtherThanZeroOrOneIsStampedAndSentAtEveryTick) {
+    Publish("M1.Relay", 2);
+    for (int tick = 0; tick < 3; ++tick) {
+        const std::vector<ItemResult> sent = Tick_And_Take();
+        ASSERT_EQ(Handles(sent), std::vector<OPCHANDLE>{kRelay}) << "tick " << tick;
+        EXPECT_EQ(sent[0].value.get().boolVal, VARIANT_FALSE);
+        EXPECT_EQ(sent[0].time, Now());
+    }
+    // 0 is what the node holds already: settled.
+    Publish("M1.Relay", 0);
+    EXPECT_TRUE(Tick_And_Take().empty());
+    EXPECT_TRUE(Tick_And_Take().empty());
+}
+
+TEST_P(Subscriptions, ItemsLeftOutWhileInactiveOrRemovedAreHandledAtTheNextTick) {
+    std::vector<OPCHANDLE> psum{Server_Handle(kPsum)};
+    HRESULT* errors = nullptr;
+    ASSERT_EQ(group.items->SetActiveState(1, psum.data(), 0, &errors), S_OK);
+    Take_Errors(errors, 1);
+    Publish("M1.Psum", 5);
+    EXPECT_TRUE(Tick_And_Take().empty());
+    ASSERT_EQ(group.items->SetActiveState(1, psum.data(), 1, &errors), S_OK);
+    Take_Errors(errors, 1);
+    EXPECT_EQ(Handles(Tick_And_Take()), std::vector<OPCHANDLE>{kPsum}) << "what changed meanwhile";
+    EXPECT_TRUE(Tick_And_Take().empty());
+
+    // Items that go between ticks are not looked at again; the others still are.
+    std::vector<OPCHANDLE> gone{Server_Handle(kPsum), Server_Handle(kSerial)};
+    ASSERT_EQ(group.items->RemoveItems(2, gone.data(), &errors), S_OK);
+    Take_Errors(errors, 2);
+    Publish("M1.Psum", 6);
+    Publish("M1.Alarm", 1);
+    EXPECT_EQ(Handles(Tick_And_Take()), std::vector<OPCHANDLE>{kAlarm});
+}
+
+TEST_P(Subscriptions, AReadOutsideTheTablesGoesOutOfServiceUntilTheTagIsBack) {
+    const std::size_t size = tags().tables.Values.size();
+    {
+        const auto lock = tags().guard.Write();
+        tags().tables.Resize_Values(tags().Tag("M1.Relay"));
+    }
+    std::vector<ItemResult> sent = Tick_And_Take();
+    ASSERT_EQ(Handles(sent), (std::vector<OPCHANDLE>{kRelay, kClock, kOpros}));
+    for (const ItemResult& entry : sent) {
+        EXPECT_EQ(entry.quality, OPC_QUALITY_OUT_OF_SERVICE);
+        EXPECT_EQ(entry.value.vt(), VT_EMPTY);
+    }
+    // Stamped again at every failed read.
+    EXPECT_EQ(Tick_And_Take().size(), 3u);
+
+    {
+        const auto lock = tags().guard.Write();
+        tags().tables.Resize_Values(size);
+    }
+    sent = Tick_And_Take();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].quality, OPC_QUALITY_GOOD);
+    EXPECT_TRUE(Tick_And_Take().empty());
+}
+
+TEST_P(Subscriptions, EveryGroupOnANodeGetsItsChange) {
+    const AddedGroup second = Add_Group(*server.Get(), u"second", true, 1000);
+    Add_Items(*second.items.Get(), {u"M1.Psum"});
+    const auto second_sink = MakeComObject<RecordingCallback>();
+    Advise(*second.items.Get(), *second_sink->GetUnknown());
+    EXPECT_EQ(Tick_And_Take(second_sink.Get()).size(), 1u);
+
+    Publish("M1.Psum", 8);
+    clock().now = clock().now + 1.0 / 86400;
+    const std::size_t first_before = callback->Count();
+    const std::size_t second_before = second_sink->Count();
+    Tick(std::chrono::milliseconds(1001));
+    ASSERT_EQ(callback->Count(), first_before + 1);
+    ASSERT_EQ(second_sink->Count(), second_before + 1);
+    EXPECT_EQ(callback->Records().back().entries.at(0).value.get().dblVal, 8);
+    EXPECT_EQ(second_sink->Records().back().entries.at(0).value.get().dblVal, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, Subscriptions, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TagWatch" : "ReadingEveryNode";
+                         });
 
 }  // namespace
 }  // namespace trelmo::testing

@@ -88,6 +88,48 @@ TEST_F(Threads, TimerThreadSubscriptionWithClientsCallingIntoTheGroup) {
         EXPECT_EQ(sent[i], static_cast<double>(i + 1));
 }
 
+TEST_F(Threads, SubscriptionSettlesOnTheLastValueWhateverReadsRacedItsTicks) {
+    const ComPtr<IOPCServer> server = Connect();
+    const AddedGroup group = Add_Group(*server.Get(), u"g", true, 100);
+    const AddedItems subscribed = Add_Items(*group.items.Get(), {u"M1.Psum"});
+    const AddedGroup readers = Add_Group(*server.Get(), u"readers", false);
+    const AddedItems read_items = Add_Items(*readers.items.Get(), {u"M1.Psum"});
+    const auto callback = MakeComObject<RecordingCallback>();
+    Advise(*group.items.Get(), *callback->GetUnknown());
+
+    // Another client's device reads of the same node, each of which may store a value the tables
+    // have moved on from, racing the ticks' reads.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        const ComPtr<IOPCSyncIO> io = As<IOPCSyncIO>(readers.items);
+        while (!stop)
+            EXPECT_EQ(Read_Sync(*io.Get(), OPC_DS_DEVICE, read_items.Handles()).hr, S_OK);
+    });
+    // Two values in turn, so the tables often hold again what a tick saw before; a tick after
+    // each publication.
+    constexpr int kPublications = 2001;
+    for (int i = 1; i <= kPublications; ++i) {
+        clock().now = 46001.0 + i / 1e6;
+        Publish("M1.Psum", i % 2);
+        Tick(milliseconds(150));
+    }
+    stop = true;
+    reader.join();
+
+    // Quiet now: one tick brings the node up to the tables and sends what the client lacks.
+    clock().now = 46002.0;
+    Tick(milliseconds(150));
+    const SyncRead cached = Read_Sync(*As<IOPCSyncIO>(group.items).Get(), OPC_DS_CACHE, subscribed.Handles());
+    ASSERT_EQ(cached.hr, S_OK);
+    EXPECT_EQ(cached.items[0].value.get().dblVal, 1);
+    const std::vector<CallbackRecord> records = callback->Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().entries.back().value.get().dblVal, 1);
+    EXPECT_EQ(records.back().entries.back().time, cached.items[0].time);
+    Tick(milliseconds(150));
+    EXPECT_EQ(callback->Count(), records.size()) << "nothing left to send";
+}
+
 TEST_F(Threads, AsyncRequestsFromManyThreadsAllComplete) {
     const ComPtr<IOPCServer> server = Connect();
     const AddedGroup group = Add_Group(*server.Get(), u"g", true, 100);

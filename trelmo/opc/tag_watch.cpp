@@ -1,0 +1,123 @@
+// The watch the group ticks read through. A tick that found nothing new in a node's tag cells, and
+// no change of the node since, would only compare the same cells with the same value again; so it
+// reads a node again only when one of them moved, scanning a dense array of what each node was
+// last brought up to instead of locking every node.
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "trelmo/opc/tag_cell.h"
+#include "trelmo/opc/tag_handlers.h"
+
+namespace trelmo {
+namespace {
+
+uint64_t Bits(double value) {
+    return std::bit_cast<uint64_t>(value);
+}
+
+class TagWatch final : public NodeWatch {
+  public:
+    TagWatch(const TagContext& context, std::vector<sOPCNode*> nodes, std::function<void(sOPCNode&)> failed)
+        : context_(context), nodes_(std::move(nodes)), failed_(std::move(failed)), texts_(nodes_.size()) {
+        seen_.reserve(nodes_.size());
+        for (const sOPCNode* node : nodes_)
+            seen_.push_back(Seen{.changes = &node->Changes(), .tag = node->Ident});
+    }
+
+    void Refresh(std::vector<std::size_t>& changed) override {
+        changed.clear();
+        pending_.clear();
+        {
+            const auto lock = context_.guard.Read();
+            const Tables& tables = context_.tables;
+            const std::size_t size =
+                std::min({tables.Values.size(), tables.StrValues.size(), tables.Tags.size()});
+            for (std::size_t i = 0; i < seen_.size(); ++i) {
+                const Seen& seen = seen_[i];
+                if (seen.settled && seen.changes->load(std::memory_order_acquire) == seen.count &&
+                    Same_Cells(tables, size, seen, texts_[i]))
+                    continue;
+                Pending& pending = pending_.emplace_back();
+                pending.index = i;
+                pending.found = Read_Cell(tables, seen.tag, pending.cell);
+            }
+        }
+        for (Pending& pending : pending_) {
+            Seen& seen = seen_[pending.index];
+            const NodeRefresh after = Refresh(*nodes_[pending.index], pending);
+            seen.value_bits = Bits(pending.cell.value);
+            seen.flag = pending.cell.flag;
+            seen.type = pending.cell.type;
+            texts_[pending.index] = std::move(pending.cell.text);
+            seen.settled = after.settled;
+            if (!seen.refreshed || after.changes != seen.count)
+                changed.push_back(pending.index);
+            seen.count = after.changes;
+            seen.refreshed = true;
+        }
+    }
+
+  private:
+    // What the last refresh left of a node.
+    struct Seen {
+        const std::atomic<uint32_t>* changes = nullptr;
+        uint64_t value_bits = 0;
+        int32_t tag = 0;
+        int32_t flag = 0;
+        uint32_t count = 0;  // the node's change count after the refresh
+        uint16_t type = 0;
+        bool settled = false;  // the node holds these cells and reading them again changes nothing
+        bool refreshed = false;
+    };
+    struct Pending {
+        std::size_t index = 0;
+        bool found = false;
+        TagCell cell;
+    };
+
+    // Call with the guard's read side held.
+    static bool Same_Cells(const Tables& tables, std::size_t size, const Seen& seen,
+                           const std::string& text) {
+        const auto t = static_cast<std::size_t>(seen.tag);
+        if (seen.tag < 0 || t >= size)
+            return false;
+        const TIndent& entry = tables.Tags[t];
+        return Bits(tables.Values[t]) == seen.value_bits && entry.Quality == seen.flag &&
+               entry.vtDataType == seen.type &&
+               (seen.type != platform::VT_BSTR || tables.StrValues[t] == text);
+    }
+
+    NodeRefresh Refresh(sOPCNode& node, const Pending& pending) {
+        if (pending.found) {
+            try {
+                return Refresh_Node(context_.clock, node, pending.cell);
+            } catch (...) {
+            }
+        }
+        failed_(node);
+        return {node.Changes().load(std::memory_order_acquire), false};
+    }
+
+    const TagContext& context_;
+    const std::vector<sOPCNode*> nodes_;
+    const std::function<void(sOPCNode&)> failed_;
+    std::vector<Seen> seen_;
+    std::vector<std::string> texts_;  // of text tags, as last refreshed
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<NodeWatch> Watch_Tags(const TagContext& context, std::vector<sOPCNode*> nodes,
+                                      std::function<void(sOPCNode&)> failed) {
+    return std::make_unique<TagWatch>(context, std::move(nodes), std::move(failed));
+}
+
+}  // namespace trelmo
