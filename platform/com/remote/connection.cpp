@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "platform/com/class_objects.h"
 #include "platform/com/remote/interface_table.h"
@@ -24,9 +25,30 @@ struct Header {
     uint32_t length;
     uint8_t kind;
     uint64_t id;
+    uint64_t within;
 } __attribute__((packed));
 
 std::atomic<std::size_t> g_live_connections{0};
+
+// The request this thread serves, so that the requests it makes meanwhile say they are made
+// within it.
+struct Serving {
+    const Connection* connection = nullptr;
+    uint64_t id = 0;
+};
+thread_local Serving t_serving;
+
+class ServingScope {
+  public:
+    ServingScope(const Connection* connection, uint64_t id)
+        : outer_(std::exchange(t_serving, Serving{connection, id})) {}
+    ~ServingScope() { t_serving = outer_; }
+    ServingScope(const ServingScope&) = delete;
+    ServingScope& operator=(const ServingScope&) = delete;
+
+  private:
+    const Serving outer_;
+};
 
 bool ReadFully(int fd, void* data, std::size_t size) {
     auto* p = static_cast<char*>(data);
@@ -110,10 +132,10 @@ void Connection::Close() {
     replies_.notify_all();
 }
 
-bool Connection::Send(Kind kind, uint64_t id, const std::string& body) {
+bool Connection::Send(Kind kind, uint64_t id, uint64_t within, const std::string& body) {
     if (closed_ || body.size() > kMaxBody)
         return false;
-    const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id};
+    const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id, within};
     std::string frame(reinterpret_cast<const char*>(&header), sizeof header);
     frame += body;
     bool sent;
@@ -127,6 +149,7 @@ bool Connection::Send(Kind kind, uint64_t id, const std::string& body) {
 }
 
 HRESULT Connection::Request(Kind kind, const std::string& body, std::string& reply) {
+    const uint64_t within = t_serving.connection == this ? t_serving.id : 0;
     uint64_t id;
     {
         std::lock_guard lock(calls_mutex_);
@@ -135,13 +158,25 @@ HRESULT Connection::Request(Kind kind, const std::string& body, std::string& rep
         id = next_request_++;
         pending_[id];
     }
-    const bool sent = Send(kind, id, body);
+    bool answered = Send(kind, id, within, body);
     std::unique_lock lock(calls_mutex_);
-    const bool answered = sent && replies_.wait_for(lock, options_.call_timeout,
-                                                    [&] { return pending_[id].has_value() || closed_; });
+    // The other side's requests made within this one are served here while the reply is awaited;
+    // the patience counts from the last sign of life.
+    while (answered) {
+        Pending& pending = pending_[id];
+        answered = replies_.wait_for(lock, options_.call_timeout,
+                                     [&] { return pending.reply || !pending.nested.empty() || closed_; });
+        if (!answered || pending.reply || closed_)
+            break;
+        const Message nested = std::move(pending.nested.front());
+        pending.nested.pop_front();
+        lock.unlock();
+        Serve(nested);
+        lock.lock();
+    }
     auto node = pending_.extract(id);
-    if (node.mapped()) {
-        reply = std::move(*node.mapped());
+    if (node.mapped().reply) {
+        reply = std::move(*node.mapped().reply);
         return S_OK;
     }
     lock.unlock();
@@ -156,6 +191,7 @@ bool Connection::ReadMessage(Message& message) {
         return false;
     message.kind = static_cast<Kind>(header.kind);
     message.id = header.id;
+    message.within = header.within;
     message.body.resize(header.length);
     return ReadFully(socket_.Get(), message.body.data(), header.length);
 }
@@ -163,14 +199,21 @@ bool Connection::ReadMessage(Message& message) {
 void Connection::ReadLoop() {
     Message message;
     while (ReadMessage(message)) {
-        if (message.kind != Kind::Reply) {
-            Enqueue(std::move(message));
-            continue;
+        {
+            // A reply, or a request made within one of ours, goes to the thread awaiting that reply.
+            std::lock_guard lock(calls_mutex_);
+            const uint64_t awaited = message.kind == Kind::Reply ? message.id : message.within;
+            if (const auto it = pending_.find(awaited); awaited != 0 && it != pending_.end()) {
+                if (message.kind == Kind::Reply)
+                    it->second.reply = std::move(message.body);
+                else
+                    it->second.nested.push_back(std::move(message));
+                replies_.notify_all();
+                continue;
+            }
         }
-        std::lock_guard lock(calls_mutex_);
-        if (const auto it = pending_.find(message.id); it != pending_.end())
-            it->second = std::move(message.body);
-        replies_.notify_all();
+        if (message.kind != Kind::Reply)
+            Enqueue(std::move(message));
     }
     EndServing();
 }
@@ -217,6 +260,7 @@ void Connection::WorkLoop() {
 }
 
 void Connection::Serve(const Message& message) {
+    const ServingScope serving(this, message.id);
     Reader in(message.body);
     Writer out;
     try {
@@ -232,7 +276,7 @@ void Connection::Serve(const Message& message) {
                 break;
             case Kind::Release:
                 ServeRelease(in);
-                return;
+                break;
             default:
                 Close();
                 return;  // not our protocol
@@ -247,7 +291,9 @@ void Connection::Serve(const Message& message) {
         out.Put(E_UNEXPECTED);
         out.Put<uint8_t>(0);
     }
-    Send(Kind::Reply, message.id, out.bytes());
+    Send(Kind::Reply, message.id, 0, out.bytes());
+    if (message.kind == Kind::Release)
+        CloseIfIdle();
 }
 
 ComPtr<IUnknown> Connection::ExportedInterface(uint64_t object, REFIID iid) {
@@ -338,7 +384,6 @@ void Connection::ServeRelease(Reader& in) {
         exports_.erase(it);
     }
     released = Export();  // the object goes outside the lock
-    CloseIfIdle();
 }
 
 HRESULT Connection::GetClassObject(REFIID iid, void** ppv) {
@@ -408,7 +453,9 @@ ULONG Connection::ReleaseImport(ProxyManager& manager) {
     Writer body;
     body.Put(object);
     body.Put(remote);
-    Send(Kind::Release, 0, body.bytes());
+    // Answered once the object has let go, so what the caller does next comes after it.
+    std::string reply;
+    Request(Kind::Release, body.bytes(), reply);
     CloseIfIdle();
     return 0;
 }

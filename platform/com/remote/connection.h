@@ -1,11 +1,15 @@
 #pragma once
 // One connection between two processes, on which both sides call each other's objects.
 //
-// Messages: a length, a kind and a request number, then the body. Calls, interface queries and
-// the fetch of a class object are answered by a reply with the same number; releases are not
-// answered. A reader thread takes the messages; replies go to the waiting caller, everything else
-// to a small pool of worker threads, so a call may call back into the caller's process while it
-// runs (a data change during a call, a sink queried while it is advised).
+// Messages: a length, a kind, a request number and the number of the request it is made within,
+// then the body. Every request (a call, an interface query, a release, the fetch of a class object)
+// is answered by a reply with the same number, so a caller's calls and releases reach the other
+// side in the order it made them. A reader thread takes the messages; replies go to the waiting
+// caller, everything else to a small pool of worker threads, so a call may call back into the
+// caller's process while it runs (a data change during a call, a sink queried while it is advised).
+// A request made while serving a request of the other side (a client that unadvises or releases
+// from within its callback) is served by the thread that waits for that request's reply, as the
+// same call would run in one process: the object sees its own thread come back.
 //
 // Objects of this process lent to the other side are exported: held here, with a count of the
 // references the other side was given. Objects of the other side appear here as proxies
@@ -73,7 +77,14 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     struct Message {
         Kind kind;
         uint64_t id;
+        uint64_t within = 0;  // the receiver's request this one is made within; 0: none
         std::string body;
+    };
+
+    // A request of ours waiting for its reply, and the requests the other side made within it.
+    struct Pending {
+        std::optional<std::string> reply;
+        std::deque<Message> nested;
     };
 
     struct Export {
@@ -84,7 +95,7 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
 
     Connection(UniqueFd socket, std::optional<CLSID> served, ConnectionOptions options);
 
-    bool Send(Kind kind, uint64_t id, const std::string& body);
+    bool Send(Kind kind, uint64_t id, uint64_t within, const std::string& body);
     HRESULT Request(Kind kind, const std::string& body, std::string& reply);
     void ReadLoop();
     bool ReadMessage(Message& message);
@@ -109,7 +120,7 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     std::mutex calls_mutex_;
     std::condition_variable replies_;
     uint64_t next_request_ = 1;
-    std::map<uint64_t, std::optional<std::string>> pending_;
+    std::map<uint64_t, Pending> pending_;
 
     std::mutex work_mutex_;
     std::condition_variable work_;

@@ -95,6 +95,10 @@ struct SlotBase {
         return S_OK;
     }
     template <class Slots>
+    bool Settle(const Slots&) {
+        return true;
+    }
+    template <class Slots>
     void Encode(Writer&, Marshaller&, const Slots&, HRESULT) {}
 };
 
@@ -450,6 +454,18 @@ struct OutInterface : OutBase {
             return IsRemotable(Iid::FromSlots(slots)) ? S_OK : E_NOINTERFACE;
         }
         I** Arg() { return present ? &value : nullptr; }
+        // The pointer handed out is asked for the interface it goes as: the other side's proxy
+        // calls that interface's methods, whatever the object put there.
+        template <class Slots>
+        bool Settle(const Slots& slots) {
+            if (value == nullptr)
+                return true;
+            void* typed = nullptr;
+            const HRESULT hr = AsUnknown(value)->QueryInterface(Iid::FromSlots(slots), &typed);
+            AsUnknown(value)->Release();
+            value = static_cast<I*>(typed);
+            return SUCCEEDED(hr) && typed != nullptr;
+        }
         template <class Slots>
         void Encode(Writer& out, Marshaller& m, const Slots& slots, HRESULT) {
             if (present)
@@ -552,6 +568,11 @@ struct Method {
             return;
         }
         const HRESULT hr = std::apply([&](auto&... s) { return (object->*Member)(s.Arg()...); }, slots);
+        if (!std::apply([&](auto&... s) { return (s.Settle(slots) && ...); }, slots)) {
+            out.Put(E_NOINTERFACE);
+            out.Put<uint8_t>(0);
+            return;
+        }
         out.Put(hr);
         out.Put<uint8_t>(1);
         std::apply([&](auto&... s) { (s.Encode(out, m, slots, hr), ...); }, slots);
@@ -595,7 +616,10 @@ struct Method {
   private:
     template <std::size_t... N>
     static HRESULT Decode(Slots& slots, Reader& in, Marshaller& m, std::index_sequence<N...>) {
-        return (std::get<N>(slots).Decode(in, m, slots) && ...) && in.AtEnd() ? S_OK : RPC_E_INVALID_DATA;
+        // Bytes that decode but find no memory are the object's out-of-memory, as in-process.
+        if (!(std::get<N>(slots).Decode(in, m, slots) && ...))
+            return in.ok() ? E_OUTOFMEMORY : RPC_E_INVALID_DATA;
+        return in.AtEnd() ? S_OK : RPC_E_INVALID_DATA;
     }
     template <std::size_t... N>
     static HRESULT CheckAll(Slots& slots, std::index_sequence<N...>) {

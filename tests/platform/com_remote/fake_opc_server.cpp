@@ -384,7 +384,13 @@ HRESULT FakeServer::CreateGroupEnumerator(OPCENUMSCOPE, REFIID, LPUNKNOWN* ppUnk
 }
 
 HRESULT FakeServer::SetLocaleID(LCID) {
+    std::lock_guard lock(mutex_);
+    locale_thread_ = std::this_thread::get_id();
     return S_OK;
+}
+std::thread::id FakeServer::locale_thread() {
+    std::lock_guard lock(mutex_);
+    return locale_thread_;
 }
 HRESULT FakeServer::GetLocaleID(LCID* pdwLcid) {
     *pdwLcid = 0;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/class_factory.h"
@@ -71,11 +72,14 @@ class FakeServer
     // Sends every group's active items to its data callback.
     void Tick();
     void Unblock();
+    // The thread that served the last SetLocaleID: where a call a client makes from its callback runs.
+    std::thread::id locale_thread();
 
   private:
     std::mutex mutex_;
     std::vector<ComPtr<FakeGroup>> groups_;
     std::string client_name_;
+    std::thread::id locale_thread_;
     std::string position_;  // "" at the root, else the meter
     bool blocked_ = false;
     std::condition_variable unblocked_;

@@ -108,9 +108,14 @@ class Everything : public ComObject<IOPCItemProperties, IEnumOPCItemAttributes, 
         return S_FALSE;
     }
 
-    HRESULT GetPublicGroupByName(LPCWSTR, REFIID, LPUNKNOWN* ppUnk) override {
+    // "any" hands back a pointer of its own whatever is asked for, as a careless server might.
+    HRESULT GetPublicGroupByName(LPCWSTR szName, REFIID, LPUNKNOWN* ppUnk) override {
         *ppUnk = nullptr;
-        return E_INVALIDARG;
+        if (WideView(szName) != u"any")
+            return E_INVALIDARG;
+        *ppUnk = static_cast<IPersistFile*>(this);
+        AddRef();
+        return S_OK;
     }
     HRESULT RemovePublicGroup(OPCHANDLE hServerGroup, BOOL) override {
         return hServerGroup == 1 ? S_OK : E_FAIL;
@@ -232,6 +237,18 @@ TEST_F(Interfaces, ItemAttributesCarryTheirBlobs) {
     ComPtr<IEnumOPCItemAttributes> clone;
     ASSERT_EQ(items->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(clone.As<IUnknown>(), items.As<IUnknown>());
+}
+
+TEST_F(Interfaces, AnObjectHandedOutGoesAsTheInterfaceAskedForOrNotAtAll) {
+    const ComPtr<IOPCServerPublicGroups> groups = object_.As<IOPCServerPublicGroups>();
+    ComPtr<IOPCServerPublicGroups> same;
+    ASSERT_EQ(groups->GetPublicGroupByName(u"any", IID_IOPCServerPublicGroups,
+                                           reinterpret_cast<LPUNKNOWN*>(same.ReleaseAndGetAddressOf())),
+              S_OK);
+    EXPECT_EQ(same->RemovePublicGroup(1, 0), S_OK) << "the call reached the interface asked for";
+    LPUNKNOWN other = reinterpret_cast<LPUNKNOWN>(&other);
+    EXPECT_EQ(groups->GetPublicGroupByName(u"any", IID_IOPCItemMgt, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
 }
 
 TEST_F(Interfaces, PersistenceAndPublicGroupsAnswerAsTheObjectDoes) {

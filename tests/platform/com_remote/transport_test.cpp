@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include "platform/com/class_objects.h"
 #include "platform/com/persist_file.h"
@@ -235,14 +237,37 @@ TEST_F(Transport, ReleasingTheLastReferenceReleasesTheObjectsOnTheServer) {
     ComPtr<IUnknown> group = AddGroup(server.Get(), u"g", IID_IOPCGroupStateMgt);
     ComPtr<IOPCSyncIO> io = group.As<IOPCSyncIO>();
     EXPECT_EQ(fake::g_live_servers, 1);
+    // Gone by the time Release returns, so what the client does next comes after it.
     server.Reset();  // the fake's groups do not hold their server
-    EXPECT_TRUE(testsupport::WaitUntil([] { return fake::g_live_servers == 0; }, 5s));
+    EXPECT_EQ(fake::g_live_servers, 0);
     EXPECT_EQ(fake::g_live_groups, 1);  // the client still holds the group
     group.Reset();
     EXPECT_EQ(fake::g_live_groups, 1);  // and through another interface
     io.Reset();
-    EXPECT_TRUE(testsupport::WaitUntil([] { return fake::g_live_groups == 0; }, 5s));
+    EXPECT_EQ(fake::g_live_groups, 0);
     EXPECT_TRUE(testsupport::WaitUntil([] { return LiveConnectionCount() == 0; }, 5s));
+}
+
+// A sink that runs `during` inside its callback.
+class CallingSink : public ComObject<IOPCShutdown> {
+  public:
+    HRESULT ShutdownRequest(LPCWSTR) override {
+        during();
+        return S_OK;
+    }
+    std::function<void()> during;
+};
+
+TEST_F(Transport, ACallFromWithinACallbackRunsOnTheThreadThatMadeTheCallback) {
+    const ComPtr<IOPCServer> server = Connect();
+    const ComPtr<IOPCCommon> common = server.As<IOPCCommon>();
+    const auto sink = MakeComObject<CallingSink>();
+    sink->during = [&] { EXPECT_EQ(common->SetLocaleID(7), S_OK); };
+    ASSERT_NE(AdviseOn(server.Get(), IID_IOPCShutdown, sink->GetUnknown()), 0u);
+    // An object that lets its own thread back in (a sink unadvising from its callback) sees it come
+    // back, as the same calls would run in one process.
+    EXPECT_TRUE(TheServerObject()->ShutDown());
+    EXPECT_EQ(TheServerObject()->locale_thread(), std::this_thread::get_id());
 }
 
 TEST_F(Transport, CallbacksReachTheClientAlsoWhileItsOwnCallRuns) {

@@ -1,7 +1,8 @@
 #pragma once
 // An OPC client in miniature, as a SCADA program would be written against the interfaces: it creates
-// the server by class ID, and every array, string and value it is handed it copies and frees at
-// once, so the task allocator's counters show what the server left behind.
+// the server by class ID (or, built with OPC_CLIENT_OVER_SOCKET, through the local-server transport,
+// server_socket.h), and every array, string and value it is handed it copies and frees at once, so
+// the task allocator's counters show what the server left behind.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
@@ -22,6 +24,9 @@
 #include "platform/com/opc_group_interfaces.h"
 #include "platform/com/opc_io_interfaces.h"
 #include "platform/com/opc_server_interfaces.h"
+#ifdef OPC_CLIENT_OVER_SOCKET
+#include "platform/com/remote/activation.h"
+#endif
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
 #include "trelmo/opc/class_ids.h"
@@ -122,11 +127,35 @@ class RecordingCallback final : public ComObject<IOPCDataCallback> {
 
 // ---- Calls as a client makes them, freeing what the server hands out ----
 
+// True when the client reaches the server through the local-server transport.
+#ifdef OPC_CLIENT_OVER_SOCKET
+inline constexpr bool kOverSocket = true;
+#else
+inline constexpr bool kOverSocket = false;
+#endif
+
+// The class socket the server is offered on while a test serves it there.
+inline std::string& Server_Socket() {
+    static std::string path;
+    return path;
+}
+
 inline ComPtr<IOPCServer> Connect() {
-    ComPtr<IOPCServer> server;
-    EXPECT_EQ(CoCreateInstance(CLSID_OPCDataAccess20, nullptr, CLSCTX_ALL, IID_IOPCServer,
-                               server.ReleaseAndGetVoidAddressOf()),
+    ComPtr<IClassFactory> factory;
+#ifdef OPC_CLIENT_OVER_SOCKET
+    EXPECT_EQ(
+        ConnectClassObject(Server_Socket(), IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf(), {}),
+        S_OK);
+#else
+    EXPECT_EQ(CoGetClassObject(CLSID_OPCDataAccess20, CLSCTX_ALL, IID_IClassFactory,
+                               factory.ReleaseAndGetVoidAddressOf()),
               S_OK);
+#endif
+    ComPtr<IOPCServer> server;
+    if (factory) {
+        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IOPCServer, server.ReleaseAndGetVoidAddressOf()),
+                  S_OK);
+    }
     return server;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The server in a test: the address space of a small meter list over the tag fixture, a group timer
-// that ticks only when the test says so, the server class offered in the class-object table, and a
-// check that every task allocator block the test's client was handed came back.
+// that ticks only when the test says so, the server class offered in the class-object table (and,
+// built with OPC_CLIENT_OVER_SOCKET, on a class socket), and a check that every task allocator block
+// the test's client was handed came back.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 #include "platform/com/task_allocator.h"
 #include "tests/trelmo/opc/opc_client.h"
+#ifdef OPC_CLIENT_OVER_SOCKET
+#include "tests/trelmo/opc/server_socket.h"
+#endif
 #include "tests/trelmo/opc/tag_fixture.h"
 #include "trelmo/opc/group_timer.h"
 #include "trelmo/opc/server_context.h"
@@ -23,6 +27,9 @@ struct TestServer {
     GroupTimer timer;
     ServerContext context{tags.root, timer, tags.clock};
     OPCServerClass server_class{context};
+#ifdef OPC_CLIENT_OVER_SOCKET
+    ServerSocket socket;  // goes first, with the connections and what the clients held
+#endif
 };
 
 // M1 polls Psum (VT_R8), Serial (VT_BSTR), Relay (VT_BOOL) and Clock (VT_DATE); M2 polls nothing.

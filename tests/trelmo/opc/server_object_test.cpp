@@ -152,12 +152,19 @@ TEST_F(ServerObject, GroupEnumeratorListsTheNamesOfTheScope) {
         {OPC_ENUM_ALL_CONNECTIONS, {"a", "b", "c"}}, {OPC_ENUM_ALL, {"a", "b", "c"}},
         {static_cast<OPCENUMSCOPE>(99), {"a", "c"}},
     };
+    // A string enumerator whatever is asked for. Through the transport it goes as the interface
+    // asked for, which it is not: such a client is refused, and one asking for strings gets them.
+    const IID& asked = kOverSocket ? IID_IEnumString : IID_IEnumUnknown;
     for (const auto& c : cases) {
         LPUNKNOWN unknown = nullptr;
-        // A string enumerator whatever is asked for.
-        ASSERT_EQ(server->CreateGroupEnumerator(c.scope, IID_IEnumUnknown, &unknown), S_OK);
+        ASSERT_EQ(server->CreateGroupEnumerator(c.scope, asked, &unknown), S_OK);
         const auto strings = ComPtr<IEnumString>::Adopt(static_cast<IEnumString*>(unknown));
         EXPECT_EQ(Strings(*strings.Get()), c.names) << c.scope;
+    }
+    if (kOverSocket) {
+        LPUNKNOWN unknown = reinterpret_cast<LPUNKNOWN>(&unknown);
+        EXPECT_EQ(server->CreateGroupEnumerator(OPC_ENUM_ALL, IID_IEnumUnknown, &unknown), E_NOINTERFACE);
+        EXPECT_EQ(unknown, nullptr);
     }
 }
 
