@@ -126,6 +126,10 @@ printf '%s\n' "[Save_Obmen_v_File]" "Save_Obmen_v_File=1" "[P_S_Q_kVt]" "P_S_Q_k
     "[UseWebServer]" "UseWebServer=1" "[Port_WebServ]" "Port_WebServ=$web_port" \
     "[Arch_To_bd_SQL]" "Arch_To_bd_SQL=1" "[Interval_arch]" "Interval_arch=1" | cp1251 >"$demo/cnf.ini"
 
+# The OPC server's registration goes to a registry file of the demo, so opcclient finds it.
+export TRELMO_REGISTRY="$demo/registry"
+"$bin/trelmo" --headless --dir "$demo" -RegServer >"$demo/trelmo.out" 2>&1 \
+    || fail "trelmo could not register: $(cat "$demo/trelmo.out")"
 "$bin/trelmo" --headless --dir "$demo" >"$demo/trelmo.out" 2>&1 &
 trelmo_pid=$!
 wait_for_line "$demo/trelmo.out" 'running in' >/dev/null || fail "trelmo did not start: $(cat "$demo/trelmo.out")"
@@ -161,6 +165,10 @@ what it hands off into SQLite; Ctrl-C stops them and metersim.
   Hand-off files    demo/SQL/  (TI.TI2, every minute), loaded and deleted by dbfeeder
   Database          demo/dbfeeder/dbfeeder.sqlite; log in demo/dbfeeder/error_log.log; look with
                     sqlite3 demo/dbfeeder/dbfeeder.sqlite '.tables' 'SELECT * FROM TI1min_Cex1 LIMIT 5'
+  OPC clients       export TRELMO_REGISTRY=demo/registry, then e.g.
+                    ${bin#"$(pwd)/"}/opcclient browse Trelmo.OPCServer Cex1
+                    ${bin#"$(pwd)/"}/opcclient watch Trelmo.OPCServer Cex1.Psum Sklad.Psum --rate 500
+                    ${bin#"$(pwd)/"}/opcclient write Trelmo.OPCServer Sklad.Opros_DEV true
   Power profiles    kill -USR1 $trelmo_pid
                     then demo/profils/$(date +%Y/%m)/<meter>_pr1.txt, about 40 s a meter on the
                     converter (its pauses) and a minute a meter on the pseudo-terminal

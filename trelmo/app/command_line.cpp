@@ -32,6 +32,8 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--headless") {
             line.headless = true;
+        } else if (IsStartSwitch(arg)) {
+            continue;  // read as a whole below
         } else if (arg == "--help" || arg == "-h") {
             line.help = true;
         } else if (auto dir = Option_Value(args, i, "--dir", line.error)) {
@@ -42,15 +44,19 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
             line.error = "unknown argument \"" + arg + "\"";
         }
     }
+    line.switches = ParseStartSwitches(args);
     if (line.error.empty() && line.headless && line.screenshot)
         line.error = "--screenshot needs the window: leave out --headless";
+    if (line.error.empty() && line.screenshot && line.switches.Mode() != StartMode::Standalone)
+        line.error = "--screenshot takes no start switch";
     return line;
 }
 
 std::string Usage() {
-    return "Usage: trelmo [--headless] [--dir DIR]\n"
-           "Polls the meters of the list in DIR and serves their values. Without --headless the\n"
-           "operator window runs in the notification area (on the screen when the desktop has none).\n"
+    return "Usage: trelmo [--headless] [--dir DIR] [-RegServer | -UnregServer | -Embedding]\n"
+           "Polls the meters of the list in DIR and serves their values, to OPC clients as\n"
+           "\"Trelmo.OPCServer\" too. Without --headless the operator window runs in the notification\n"
+           "area (on the screen when the desktop has none). One server runs per user.\n"
            "\n"
            "  --headless        run without a window (for servers); stop with Ctrl-C or SIGTERM\n"
            "  --dir DIR         the program folder: meter list, settings, logs, profiles\n"
@@ -58,6 +64,13 @@ std::string Usage() {
            "  --screenshot DIR  save pictures of the main window and the meter and modem dialogs\n"
            "                    as PNG files in DIR, then end (polling is not started)\n"
            "  --help            show this text\n"
+           "  -RegServer        register the OPC server (started with the --headless and --dir given\n"
+           "                    here) in the registry file $TRELMO_REGISTRY, else\n"
+           "                    ~/.config/trelmo/registry, and end\n"
+           "  -UnregServer      remove that registration and end\n"
+           "  -Embedding        started for an OPC client: end when the last client has gone\n"
+           "                    (\"/\" in place of \"-\" and any letter case are accepted;\n"
+           "                    -Automation is -Embedding, -RegServerPerUser is -RegServer)\n"
            "\n"
            "Signals: SIGINT or SIGTERM save the lists and values and stop;\n"
            "SIGUSR1 asks every meter for its power profile (as the profile menu command does).\n";

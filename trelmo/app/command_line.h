@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "trelmo/registration/start_switches.h"
+
 namespace trelmo {
 
 struct CommandLine {
@@ -12,11 +14,12 @@ struct CommandLine {
     bool help = false;
     std::optional<std::string> dir;         // the program folder; the executable's folder when absent
     std::optional<std::string> screenshot;  // a folder for pictures of the window and its dialogs
+    StartSwitches switches;                 // "-Embedding", "/RegServer", ...
     std::string error;                      // what is wrong with the arguments; empty when nothing is
 };
 
 // The arguments after the program name: "--headless", "--dir DIR" (or "--dir=DIR"),
-// "--screenshot DIR" (or "--screenshot=DIR"), "--help".
+// "--screenshot DIR" (or "--screenshot=DIR"), "--help", and the start switches anywhere among them.
 CommandLine Parse_Command_Line(const std::vector<std::string>& args);
 
 // The text "--help" prints.

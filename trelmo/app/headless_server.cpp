@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
+#include "trelmo/app/local_server.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
@@ -21,7 +24,7 @@ constexpr std::chrono::milliseconds kProfileTimer{1000};
 
 }  // namespace
 
-int Run_Headless(const std::filesystem::path& program_dir) {
+int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     SystemClock clock;
     QtMainThreadCall main_thread;
     NullGridWriter grid;
@@ -30,16 +33,22 @@ int Run_Headless(const std::filesystem::path& program_dir) {
     OPCServer opc(control.Opc_Context(), clock);
     QTimer main_timer;
     QTimer profile_timer;
+    bool stopping = false;
+    // A signal may arrive while the last client's departure is ending the run.
+    const auto stop = [&] {
+        if (std::exchange(stopping, true))
+            return;
+        main_timer.stop();
+        profile_timer.stop();
+        control.Exit();
+        opc.ShutDown();
+        QCoreApplication::exit(0);
+    };
     // Installed before the threads start, so a signal from now on ends the program cleanly.
-    SignalPipe signal_pipe(
-        [&] {
-            main_timer.stop();
-            profile_timer.stop();
-            control.Exit();
-            opc.ShutDown();
-            QCoreApplication::exit(0);
-        },
-        [&] { control.Request_Profiles(); });
+    SignalPipe signal_pipe(stop, [&] { control.Request_Profiles(); });
+    const std::unique_ptr<LocalServer> local_server = LocalServer::Start(embedded, stop);
+    if (!local_server && embedded)
+        return 1;
 
     control.Start_Up();
     QObject::connect(&main_timer, &QTimer::timeout, [&] { control.Timer_Step(clock.NowLocal()); });
@@ -48,9 +57,10 @@ int Run_Headless(const std::filesystem::path& program_dir) {
     profile_timer.start(kProfileTimer);
     opc.Start();
 
-    std::printf("trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "
-                "SIGUSR1 downloads the power profiles\n",
-                program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
+    std::printf(
+        "trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "
+        "SIGUSR1 downloads the power profiles\n",
+        program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -1,17 +1,24 @@
-// trelmo: the polling server. Parses the options, enters the program folder and runs the server,
-// with the operator window or, with --headless, without one.
+// trelmo: the polling server. Parses the options, makes sure it is the only instance of the user,
+// registers or unregisters the OPC server when asked to, enters the program folder and runs the
+// server, with the operator window or, with --headless, without one.
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/instance/instance_lock.h"
+#include "platform/registry/registry.h"
 #include "trelmo/app/command_line.h"
 #include "trelmo/app/headless_server.h"
+#include "trelmo/app/local_server.h"
 #include "trelmo/app/menu_registration.h"
 #include "trelmo/app/program_folder.h"
 #include "trelmo/app/qt_main_thread_call.h"
@@ -29,6 +36,66 @@ namespace {
 // How long polling runs before the pictures are taken.
 constexpr std::chrono::milliseconds kScreenshotSettle{4000};
 
+// The name of the lock that keeps the server to one instance per user.
+constexpr char kInstanceName[] = "SEB2";
+constexpr char kAlreadyRunning[] = "Приложение уже запущено!";
+
+trelmo::ServerClass Server_Class(const trelmo::CommandLine& options) {
+    return trelmo::TrelmoServerClass((trelmo::Executable_Folder() / "trelmo").string(), options.dir,
+                                     options.headless);
+}
+
+// A screen a message box can be shown on, and answered: not the platforms of tests and servers.
+bool Has_Display() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr &&
+        (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal"))
+        return false;
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// Another instance runs: said on standard error, and in a message box when there is a screen.
+void Report_Already_Running(int argc, char** argv, const trelmo::CommandLine& options) {
+    std::cerr << "trelmo: " << kAlreadyRunning << "\n";
+    if (options.headless || !Has_Display())
+        return;
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Trelmo");
+    trelmo::QtOperatorDialogs().Tell(nullptr, kAlreadyRunning);
+}
+
+// "-RegServer": the class registration, then the OPC registration.
+int Register(const trelmo::CommandLine& options) {
+    platform::Registry registry(platform::Registry::DefaultPath());
+    const trelmo::ServerClass server = Server_Class(options);
+    try {
+        trelmo::RegisterServerClass(registry, server);
+        if (!trelmo::RegisterOPCServer(registry, server)) {
+            std::cerr << "trelmo: the OPC registration in " << registry.path() << " is incomplete\n";
+            return 1;
+        }
+    } catch (const trelmo::RegistryWriteError& error) {
+        std::cerr << "trelmo: " << error.what() << " (" << registry.path() << ")\n";
+        return 1;
+    }
+    std::cout << "trelmo: " << server.prog_id << " registered in " << registry.path() << ", started as "
+              << server.local_server << "\n";
+    return 0;
+}
+
+// "-UnregServer": the class unregistration, then the OPC unregistration.
+int Unregister(const trelmo::CommandLine& options) {
+    platform::Registry registry(platform::Registry::DefaultPath());
+    const trelmo::ServerClass server = Server_Class(options);
+    trelmo::UnregisterServerClass(registry, server);
+    if (!trelmo::UnRegisterOPCServer(registry, server)) {
+        std::cerr << "trelmo: the registration in " << registry.path() << " could not be removed\n";
+        return 1;
+    }
+    std::cout << "trelmo: " << server.prog_id << " unregistered from " << registry.path() << "\n";
+    return 0;
+}
+
 int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     trelmo::SystemClock clock;
     trelmo::LoggingApplication app(argc, argv, clock);
@@ -40,9 +107,8 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     trelmo::QtMainThreadCall main_thread;
     trelmo::QtOperatorDialogs dialogs;
     trelmo::OpcServerLink server;
-    trelmo::MenuRegistration registration(
-        platform::Registry(platform::Registry::DefaultPath()),
-        trelmo::TrelmoServerClass((trelmo::Executable_Folder() / "trelmo").string(), options.dir));
+    trelmo::MenuRegistration registration(platform::Registry(platform::Registry::DefaultPath()),
+                                          Server_Class(options));
     const bool use_tray = QSystemTrayIcon::isSystemTrayAvailable() && !options.screenshot;
     trelmo::TOPCForm window(std::filesystem::current_path(), clock, main_thread,
                             trelmo::WindowServices{dialogs, server, &registration, use_tray});
@@ -51,6 +117,14 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     // Offered to clients from here on; they are served once the window has started up.
     trelmo::OPCServer opc(window.Control().Opc_Context(), clock);
     server.Attach(&opc);
+    const bool embedded = options.switches.Mode() == trelmo::StartMode::Automation;
+    // Pictures only: no clients.
+    std::unique_ptr<trelmo::LocalServer> local_server;
+    if (!options.screenshot) {
+        local_server = trelmo::LocalServer::Start(embedded, [&] { window.close(); });
+        if (!local_server && embedded)
+            return 1;
+    }
     window.Start_Up();
     opc.Start();
     if (options.screenshot) {
@@ -85,6 +159,30 @@ int main(int argc, char** argv) {
         options.dir = std::filesystem::absolute(*options.dir).string();
     const std::filesystem::path dir =
         options.dir ? std::filesystem::path(*options.dir) : trelmo::Executable_Folder();
+    // Held until the process ends. Pictures of the window may be taken beside a running server.
+    platform::InstanceLock instance;
+    if (!options.screenshot) {
+        switch (instance.Acquire(kInstanceName)) {
+            case platform::InstanceLock::Result::Acquired:
+                break;
+            case platform::InstanceLock::Result::HeldElsewhere:
+                Report_Already_Running(argc, argv, options);
+                return 1;
+            case platform::InstanceLock::Result::Failed:
+                std::cerr
+                    << "trelmo: no private runtime folder for the instance lock; check $XDG_RUNTIME_DIR\n";
+                return 1;
+        }
+    }
+    switch (options.switches.Mode()) {
+        case trelmo::StartMode::RegServer:
+            return Register(options);
+        case trelmo::StartMode::UnregServer:
+            return Unregister(options);
+        case trelmo::StartMode::Standalone:
+        case trelmo::StartMode::Automation:
+            break;
+    }
     if (const auto problem = trelmo::Enter_Program_Folder(dir)) {
         std::cerr << "trelmo: " << *problem << "\n";
         return 1;
@@ -93,5 +191,6 @@ int main(int argc, char** argv) {
         return Run_Window(argc, argv, options);
 
     QCoreApplication app(argc, argv);
-    return trelmo::Run_Headless(std::filesystem::current_path());
+    return trelmo::Run_Headless(std::filesystem::current_path(),
+                                options.switches.Mode() == trelmo::StartMode::Automation);
 }

@@ -44,8 +44,11 @@ bool RegisterCategoryAndMark(RegistryData& data, const ServerClass& server, std:
 
 }  // namespace
 
-std::string LocalServerCommand(const std::string& program, const std::optional<std::string>& dir) {
+std::string LocalServerCommand(const std::string& program, const std::optional<std::string>& dir,
+                               bool headless) {
     std::vector<std::string> arguments{program};
+    if (headless)
+        arguments.push_back("--headless");
     if (dir) {
         arguments.push_back("--dir");
         arguments.push_back(*dir);
@@ -53,14 +56,15 @@ std::string LocalServerCommand(const std::string& program, const std::optional<s
     return platform::JoinCommandLine(arguments);
 }
 
-ServerClass TrelmoServerClass(const std::string& program, const std::optional<std::string>& dir) {
+ServerClass TrelmoServerClass(const std::string& program, const std::optional<std::string>& dir,
+                              bool headless) {
     return {CLSID_OPCDataAccess20,
             kProgId,
             kServerDescription,
             LIBID_sOPC,
             kTypeLibMajor,
             kTypeLibMinor,
-            LocalServerCommand(program, dir)};
+            LocalServerCommand(program, dir, headless)};
 }
 
 void RegisterServerClass(Registry& registry, const ServerClass& server) {

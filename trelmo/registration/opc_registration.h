@@ -44,11 +44,13 @@ struct ServerClass {
 };
 
 // The command that starts the server for a client: the program path (quoted when it has a blank),
-// then "--dir DIR" when a program folder was given.
-std::string LocalServerCommand(const std::string& program, const std::optional<std::string>& dir);
+// then "--headless" for a server without a display, then "--dir DIR" when a program folder was given.
+std::string LocalServerCommand(const std::string& program, const std::optional<std::string>& dir,
+                               bool headless);
 
-// The server object of this program, started by `program` [--dir dir].
-ServerClass TrelmoServerClass(const std::string& program, const std::optional<std::string>& dir);
+// The server object of this program, started by `program` [--headless] [--dir dir].
+ServerClass TrelmoServerClass(const std::string& program, const std::optional<std::string>& dir,
+                              bool headless);
 
 // Class registration; throws RegistryWriteError.
 void RegisterServerClass(platform::Registry& registry, const ServerClass& server);

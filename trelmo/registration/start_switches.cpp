@@ -5,6 +5,9 @@
 namespace trelmo {
 namespace {
 
+constexpr std::string_view kSwitches[] = {"AUTOMATION",  "EMBEDDING",        "REGSERVER",
+                                          "UNREGSERVER", "REGSERVERPERUSER", "UNREGSERVERPERUSER"};
+
 bool SameLetters(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
@@ -28,6 +31,11 @@ bool HasStartSwitch(const std::vector<std::string>& arguments, std::string_view 
         return argument.size() > 1 && (argument[0] == '/' || argument[0] == '-') &&
                SameLetters(std::string_view(argument).substr(1), name);
     });
+}
+
+bool IsStartSwitch(const std::string& argument) {
+    return std::any_of(std::begin(kSwitches), std::end(kSwitches),
+                       [&](std::string_view name) { return HasStartSwitch({argument}, name); });
 }
 
 StartSwitches ParseStartSwitches(const std::vector<std::string>& arguments) {

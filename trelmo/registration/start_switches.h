@@ -28,6 +28,9 @@ struct StartSwitches {
 // True when an argument is "/" or "-" followed by the name, letters compared without case.
 bool HasStartSwitch(const std::vector<std::string>& arguments, std::string_view name);
 
+// True when the argument is one of the switches above.
+bool IsStartSwitch(const std::string& argument);
+
 // `arguments` without the program name; anything else in them (--dir DIR) is left alone.
 StartSwitches ParseStartSwitches(const std::vector<std::string>& arguments);
 

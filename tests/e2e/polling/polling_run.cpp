@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/support/user_files.h"
 #include "tests/support/wait_until.h"
 
 namespace e2e {
@@ -13,8 +14,7 @@ void PollingRun::SetUp() {
     const char* bin = std::getenv("TRELMO_BIN_DIR");
     ASSERT_NE(bin, nullptr) << "run through ctest, which sets TRELMO_BIN_DIR";
     bin_ = bin;
-    // Instance locks and sockets of this run stay in its own folder.
-    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    testsupport::Keep_User_Files_In(dir_.path());
 }
 
 void PollingRun::Start_Metersim(const std::vector<std::string>& args) {

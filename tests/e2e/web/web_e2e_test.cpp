@@ -15,6 +15,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_files.h"
 #include "tests/support/wait_until.h"
 #include "tests/trelmo/web/loopback.h"
 #include "trelmo/model/meter_list_file.h"
@@ -116,6 +117,7 @@ TEST_F(WebE2eTest, BrowserShowsPolledValuesAndTheConfiguration) {
     std::filesystem::copy(std::filesystem::path(source) / "trelmo/web/site", dir.path() / "web",
                           std::filesystem::copy_options::recursive);
 
+    testsupport::Keep_User_Files_In(dir.path());
     testsupport::ChildProcess trelmo({Bin("trelmo"), "--headless", "--dir", dir.path().string()});
     ASSERT_TRUE(trelmo.Started());
     EXPECT_THAT(trelmo.ReadLine(kPatience).value_or(""), HasSubstr("polling on"));

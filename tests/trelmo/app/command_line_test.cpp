@@ -23,6 +23,17 @@ TEST(CommandLine, ReadsTheOptions) {
     EXPECT_EQ(Parse_Command_Line({"--screenshot=shots"}).screenshot, "shots");
 }
 
+TEST(CommandLine, TakesTheStartSwitchesBesideTheOptions) {
+    // As a client's activation runs the registered command.
+    const CommandLine started = Parse_Command_Line({"--headless", "--dir", "/srv/x", "-Embedding"});
+    EXPECT_EQ(started.error, "");
+    EXPECT_EQ(started.switches.Mode(), StartMode::Automation);
+    EXPECT_EQ(started.dir, "/srv/x");
+    EXPECT_EQ(Parse_Command_Line({"/regserver"}).switches.Mode(), StartMode::RegServer);
+    EXPECT_EQ(Parse_Command_Line({"--dir=/srv/x", "-UNREGSERVER"}).switches.Mode(), StartMode::UnregServer);
+    EXPECT_EQ(Parse_Command_Line({"--dir", "/srv/x"}).switches.Mode(), StartMode::Standalone);
+}
+
 TEST(CommandLine, RejectsWhatItDoesNotKnow) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--dir"},
@@ -30,7 +41,9 @@ TEST(CommandLine, RejectsWhatItDoesNotKnow) {
                                                {"--headless", "--verbose"},
                                                {"extra"},
                                                {"--screenshot"},
-                                               {"--headless", "--screenshot", "shots"}})
+                                               {"--headless", "--screenshot", "shots"},
+                                               {"-RegServerNow"},
+                                               {"--screenshot", "shots", "-Embedding"}})
         EXPECT_NE(Parse_Command_Line(args).error, "") << args.back();
 }
 

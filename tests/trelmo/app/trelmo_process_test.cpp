@@ -13,6 +13,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_files.h"
 #include "tests/trelmo/app/polling_test_support.h"
 #include "trelmo/model/meter_list_file.h"
 
@@ -37,6 +38,7 @@ std::string First_Line(testsupport::ChildProcess& program) {
 
 TEST(TrelmoProcess, EmptyFolderStartsAndEndsCleanlyOnSigterm) {
     testsupport::TempDir dir;
+    testsupport::Keep_User_Files_In(dir.path());
     testsupport::ChildProcess trelmo(Trelmo({"--headless", "--dir", dir.path().string()}),
                                      testsupport::Stderr::ToStdout);
     ASSERT_TRUE(trelmo.Started());
@@ -49,6 +51,7 @@ TEST(TrelmoProcess, EmptyFolderStartsAndEndsCleanlyOnSigterm) {
 
 TEST(TrelmoProcess, PollingThreadsAreJoinedOnSigint) {
     testsupport::TempDir dir;
+    testsupport::Keep_User_Files_In(dir.path());
     Tables list;
     // A converter that refuses the connection and a serial port that does not exist.
     testing::Set_Meters(
@@ -67,6 +70,7 @@ TEST(TrelmoProcess, PollingThreadsAreJoinedOnSigint) {
 
 TEST(TrelmoProcess, WithoutHeadlessTheWindowStartsAndSavesOnItsWayOut) {
     testsupport::TempDir dir;
+    testsupport::Keep_User_Files_In(dir.path());
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Pictures of the started window, then the ordinary exit.
     testsupport::ChildProcess window(
@@ -81,6 +85,8 @@ TEST(TrelmoProcess, WithoutHeadlessTheWindowStartsAndSavesOnItsWayOut) {
 }
 
 TEST(TrelmoProcess, AMissingFolderIsReported) {
+    testsupport::TempDir dir;
+    testsupport::Keep_User_Files_In(dir.path());
     testsupport::ChildProcess missing(Trelmo({"--headless", "--dir", "/nonexistent/trelmo"}),
                                       testsupport::Stderr::ToStdout);
     EXPECT_NE(First_Line(missing).find("does not exist"), std::string::npos);

@@ -18,7 +18,7 @@ class OpcRegistration : public testing::Test {
 
     testsupport::TempDir dir_;
     platform::Registry registry_{dir_.File("registry")};
-    const ServerClass server_ = TrelmoServerClass("/opt/trelmo/bin/trelmo", std::nullopt);
+    const ServerClass server_ = TrelmoServerClass("/opt/trelmo/bin/trelmo", std::nullopt, false);
     const std::string clsid_ = platform::GuidToString(CLSID_OPCDataAccess20);
 };
 
@@ -110,10 +110,10 @@ TEST_F(OpcRegistration, UnregServerAfterRegServerLeavesOnlyTheSharedCategory) {
 }
 
 TEST_F(OpcRegistration, LocalServerHoldsTheQuotedPathAndTheProgramFolder) {
-    EXPECT_EQ(LocalServerCommand("/opt/trelmo/bin/trelmo", std::nullopt), "/opt/trelmo/bin/trelmo");
-    EXPECT_EQ(LocalServerCommand("/home/me/My Programs/trelmo", "/var/lib/trelmo"),
-              "\"/home/me/My Programs/trelmo\" --dir /var/lib/trelmo");
-    const ServerClass server = TrelmoServerClass("/home/me/My Programs/trelmo", "/srv/data dir");
+    EXPECT_EQ(LocalServerCommand("/opt/trelmo/bin/trelmo", std::nullopt, false), "/opt/trelmo/bin/trelmo");
+    EXPECT_EQ(LocalServerCommand("/home/me/My Programs/trelmo", "/var/lib/trelmo", true),
+              "\"/home/me/My Programs/trelmo\" --headless --dir /var/lib/trelmo");
+    const ServerClass server = TrelmoServerClass("/home/me/My Programs/trelmo", "/srv/data dir", false);
     RegisterServerClass(registry_, server);
     const std::string command = *registry_.GetValue("CLSID\\" + clsid_ + "\\LocalServer32");
     EXPECT_EQ(platform::SplitCommandLine(command),
