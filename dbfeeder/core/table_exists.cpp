@@ -18,9 +18,7 @@ bool SameName(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool Reconnect(Database& db) {
-    const std::string connection = db.ConnectionString();
-    db.Close();
-    return db.Open(connection);
+    return db.Reopen(Database::Session::Fresh);
 }
 
 bool TableExists(LoaderContext& context, const std::string& name) {

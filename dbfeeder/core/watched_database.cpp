@@ -18,7 +18,15 @@ Result WatchedDatabase::Watch(Result result, bool was_open) {
 
 bool WatchedDatabase::Open(const std::string& connection_string) {
     const bool was_open = inner_->IsOpen();
-    const bool ok = inner_->Open(connection_string);
+    return Connected(inner_->Open(connection_string), was_open);
+}
+
+bool WatchedDatabase::Reopen(Session session) {
+    const bool was_open = inner_->IsOpen();
+    return Connected(inner_->Reopen(session), was_open);
+}
+
+bool WatchedDatabase::Connected(bool ok, bool was_open) {
     if (was_open)
         Tell(ConnectionEvent::Disconnected);
     Tell(ok ? ConnectionEvent::Connected : ConnectionEvent::ConnectFailed);
@@ -41,6 +49,11 @@ bool WatchedDatabase::Exec(const std::string& sql, const std::vector<SqlValue>& 
 bool WatchedDatabase::ExecBatch(const std::string& statements) {
     const bool was_open = inner_->IsOpen();
     return Watch(inner_->ExecBatch(statements), was_open);
+}
+
+bool WatchedDatabase::Sync() {
+    const bool was_open = inner_->IsOpen();
+    return Watch(inner_->Sync(), was_open);
 }
 
 bool WatchedDatabase::Begin() {

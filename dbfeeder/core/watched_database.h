@@ -20,12 +20,14 @@ class WatchedDatabase : public Database {
 
     bool Open(const std::string& connection_string) override;
     void Close() override;
+    bool Reopen(Session session) override;
     bool IsOpen() const override { return inner_->IsOpen(); }
     std::string Provider() const override { return inner_->Provider(); }
     std::string ConnectionString() const override { return inner_->ConnectionString(); }
     bool Exec(const std::string& sql, const std::vector<SqlValue>& params = {},
               std::vector<SqlRow>* rows = nullptr) override;
     bool ExecBatch(const std::string& statements) override;
+    bool Sync() override;
     bool Begin() override;
     bool Commit() override;
     bool Rollback() override;
@@ -40,6 +42,8 @@ class WatchedDatabase : public Database {
     template <typename Result>
     Result Watch(Result result, bool was_open);
     void Tell(ConnectionEvent event);
+    // Reports a (re)connection: the old connection ended when there was one, then the outcome.
+    bool Connected(bool ok, bool was_open);
 
     std::unique_ptr<Database> inner_;
     Listener listener_;

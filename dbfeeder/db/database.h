@@ -35,6 +35,14 @@ class Database {
     // driver or the server refuses.
     virtual bool Open(const std::string& connection_string) = 0;
     virtual void Close() = 0;
+    // How a reopening gets its session with the server.
+    enum class Session {
+        Fresh,   // always a new one
+        Pooled,  // the live one taken back, as a connection pool hands it out, when it still answers
+    };
+    // Closes the connection and opens it again with the same string; false (with LastError, and
+    // closed) when the new connection fails.
+    virtual bool Reopen(Session session) = 0;
     virtual bool IsOpen() const = 0;
     // The text after "Provider=" of the string last given to Open.
     virtual std::string Provider() const = 0;
@@ -49,6 +57,11 @@ class Database {
     // Several statements separated by ";" (an acknowledgement file), run in order; stops at the
     // first failure.
     virtual bool ExecBatch(const std::string& statements) = 0;
+
+    // Makes what was committed survive a power loss (SQLite commits without waiting for the disk);
+    // called before a file whose rows were stored is deleted. False (with LastError) when that
+    // failed; a closed connection has nothing left to sync.
+    virtual bool Sync() = 0;
 
     virtual bool Begin() = 0;
     virtual bool Commit() = 0;

@@ -1,11 +1,15 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
 #include <atomic>
+#include <memory>
+#include <unordered_map>
 
 #include "dbfeeder/db/connection_string.h"
 #include "dbfeeder/db/database.h"
@@ -79,37 +83,33 @@ QVariant ToVariant(const SqlValue& value) {
 
 class QtDatabase : public Database {
   public:
-    QtDatabase() : name_(QStringLiteral("dbfeeder_%1").arg(++counter_)) {}
     ~QtDatabase() override { Drop(); }
 
     bool Open(const std::string& connection_string) override {
         Drop();
-        connection_string_ = connection_string;
-        const dbfeeder::ConnectionString ado = dbfeeder::ConnectionString::Parse(connection_string);
-        provider_ = ado.Get("Provider");
-        driver_ = provider_ == "SQLite" ? "QSQLITE" : provider_ == "PostgreSQL" ? "QPSQL" : "QODBC";
-        if (!QSqlDatabase::isDriverAvailable(Q(driver_)))
-            return Fail(kE_FAIL, "Driver not loaded: " + driver_);
-        db_ = QSqlDatabase::addDatabase(Q(driver_), name_);
-        added_ = true;
-        if (driver_ == "QSQLITE") {
-            db_.setDatabaseName(Q(ado.Get("Data Source")));
-        } else if (driver_ == "QPSQL") {
-            if (!ConfigurePostgreSql(ado))
-                return false;
-        } else {
-            db_.setDatabaseName(OdbcConnectionString(ado));
-        }
-        if (!db_.open()) {
-            Remember(db_.lastError(), true);
-            return false;
-        }
-        error_ = {};
-        lost_ = false;
-        return true;
+        return Connect(connection_string);
+    }
+
+    // The new connection is made before the old one goes: SQLite then keeps its shared log index
+    // (no reading back of the whole log) and leaves the log to the next checkpoint instead of
+    // copying it into the file, with a disk sync, at every reconnection.
+    bool Reopen(Session session) override {
+        if (session == Session::Pooled && Answers())
+            return true;
+        QSqlDatabase old_db = db_;
+        const QString old_name = name_;
+        const bool had = added_;
+        statements_.clear();
+        db_ = QSqlDatabase();
+        added_ = false;
+        const bool ok = Connect(connection_string_);
+        if (had)
+            Forget(old_db, old_name);
+        return ok;
     }
 
     void Close() override {
+        statements_.clear();
         if (added_)
             db_.close();
     }
@@ -122,39 +122,31 @@ class QtDatabase : public Database {
               std::vector<SqlRow>* rows) override {
         if (!IsOpen())
             return Fail(kE_FAIL, "Connection is closed");
-        QSqlQuery query(db_);
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        bool ok;
         if (params.empty()) {
-            ok = query.exec(Q(sql));
-        } else {
-            ok = query.prepare(Q(sql));
-            if (ok) {
-                for (const SqlValue& param : params)
-                    query.addBindValue(ToVariant(param));
-                ok = query.exec();
-            }
+            QSqlQuery query = NewQuery();
+            return Finish(query, query.exec(Q(sql)), rows);
         }
-        if (!ok) {
-            Remember(query.lastError(), false);
-            return false;
-        }
-        if (rows) {
-            while (query.next()) {
-                const QSqlRecord record = query.record();
-                SqlRow row;
-                row.reserve(record.count());
-                for (int i = 0; i < record.count(); ++i)
-                    row.push_back(FromVariant(query.value(i)));
-                rows->push_back(std::move(row));
-            }
-            if (query.lastError().isValid()) {
-                Remember(query.lastError(), false);
+        if (const auto kept = statements_.find(sql); kept != statements_.end()) {
+            QSqlQuery& query = *kept->second;
+            if (Run(query, params))
+                return Finish_Kept(sql, query, rows);
+            // SQLite reports any failed run of a kept statement as a lost connection, where a fresh
+            // prepare names the fault (a table dropped meanwhile); a failed statement changed
+            // nothing there, so it runs once more below. Other servers' errors stand.
+            const QSqlError error = query.lastError();
+            statements_.erase(kept);
+            if (driver_ != "QSQLITE") {
+                Remember(error, false);
                 return false;
             }
         }
-        return true;
+        auto query = std::make_unique<QSqlQuery>(NewQuery());
+        if (!query->prepare(Q(sql)) || !Run(*query, params))
+            return Finish(*query, false, nullptr);
+        if (statements_.size() >= kCachedStatements)
+            statements_.clear();
+        QSqlQuery& kept = *statements_.emplace(sql, std::move(query)).first->second;
+        return Finish_Kept(sql, kept, rows);
     }
 
     bool ExecBatch(const std::string& statements) override {
@@ -162,6 +154,15 @@ class QtDatabase : public Database {
             if (!Exec(statement, {}, nullptr))
                 return false;
         return true;
+    }
+
+    // Other servers' commits are durable; a closed SQLite connection copied its log into the file
+    // when it closed.
+    bool Sync() override {
+        if (driver_ != "QSQLITE" || !IsOpen())
+            return true;
+        QSqlQuery query = NewQuery();
+        return Finish(query, query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")), nullptr);
     }
 
     bool Begin() override { return Check(IsOpen() && db_.transaction()); }
@@ -230,6 +231,102 @@ class QtDatabase : public Database {
     bool ConnectionLost() const override { return lost_; }
 
   private:
+    bool Connect(const std::string& connection_string) {
+        name_ = QStringLiteral("dbfeeder_%1").arg(++counter_);
+        connection_string_ = connection_string;
+        const dbfeeder::ConnectionString ado = dbfeeder::ConnectionString::Parse(connection_string);
+        provider_ = ado.Get("Provider");
+        driver_ = provider_ == "SQLite" ? "QSQLITE" : provider_ == "PostgreSQL" ? "QPSQL" : "QODBC";
+        if (!QSqlDatabase::isDriverAvailable(Q(driver_)))
+            return Fail(kE_FAIL, "Driver not loaded: " + driver_);
+        db_ = QSqlDatabase::addDatabase(Q(driver_), name_);
+        added_ = true;
+        if (driver_ == "QSQLITE") {
+            db_.setDatabaseName(Q(ado.Get("Data Source")));
+        } else if (driver_ == "QPSQL") {
+            if (!ConfigurePostgreSql(ado))
+                return false;
+        } else {
+            db_.setDatabaseName(OdbcConnectionString(ado));
+        }
+        if (!db_.open()) {
+            Remember(db_.lastError(), true);
+            return false;
+        }
+        if (driver_ == "QSQLITE")
+            ConfigureSqlite();
+        error_ = {};
+        lost_ = false;
+        return true;
+    }
+
+    // The session still answers: an SQLite file always does; a server is asked.
+    bool Answers() const {
+        if (!IsOpen())
+            return false;
+        if (driver_ == "QSQLITE")
+            return true;
+        QSqlQuery query = NewQuery();
+        return query.exec(QStringLiteral("SELECT 1"));
+    }
+
+    QSqlQuery NewQuery() const {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        return query;
+    }
+
+    static bool Run(QSqlQuery& query, const std::vector<SqlValue>& params) {
+        for (std::size_t i = 0; i < params.size(); ++i)
+            query.bindValue(static_cast<int>(i), ToVariant(params[i]));
+        return query.exec();
+    }
+
+    // Reads the rows of a kept statement and readies it for its next run; one that failed is
+    // prepared afresh next time.
+    bool Finish_Kept(const std::string& sql, QSqlQuery& query, std::vector<SqlRow>* rows) {
+        if (Finish(query, true, rows)) {
+            query.finish();
+            return true;
+        }
+        if (const auto failed = statements_.find(sql); failed != statements_.end())
+            statements_.erase(failed);
+        return false;
+    }
+
+    // Reads the rows of an executed query into `rows` (when given); false with LastError set when
+    // it or the reading failed.
+    bool Finish(QSqlQuery& query, bool ok, std::vector<SqlRow>* rows) {
+        if (ok && rows) {
+            while (query.next()) {
+                const QSqlRecord record = query.record();
+                SqlRow row;
+                row.reserve(record.count());
+                for (int i = 0; i < record.count(); ++i)
+                    row.push_back(FromVariant(query.value(i)));
+                rows->push_back(std::move(row));
+            }
+            ok = !query.lastError().isValid();
+        }
+        if (!ok)
+            Remember(query.lastError(), false);
+        return ok;
+    }
+
+    // Write-ahead log with normal syncing: a commit appends to the log without waiting for the disk.
+    // Sync makes the log durable before a stored file is deleted; a power loss can take the commits
+    // since then, never the database. Where the log cannot be had (a read-only file, a busy
+    // database), the default journal and its full syncing stay.
+    void ConfigureSqlite() {
+        QSqlQuery query = NewQuery();
+        const bool wal = query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next() &&
+                         query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
+        query.finish();
+        if (wal)
+            query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+
     bool ConfigurePostgreSql(const dbfeeder::ConnectionString& ado) {
         const std::optional<HostPort> server = SplitHostPort(ado.Get("Data Source"));
         if (!server)
@@ -255,10 +352,15 @@ class QtDatabase : public Database {
     void Drop() {
         if (!added_)
             return;
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
+        statements_.clear();
+        Forget(db_, name_);
         added_ = false;
+    }
+
+    static void Forget(QSqlDatabase& db, const QString& name) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
     }
 
     bool Check(bool ok) {
@@ -300,8 +402,10 @@ class QtDatabase : public Database {
         const bool lost = connecting || error.type() == QSqlError::ConnectionError || LooksLost(native, text);
         error_ = {lost ? kE_FAIL : code, text, "dbfeeder " + driver_};
         lost_ = lost;
-        if (lost && !connecting)
+        if (lost && !connecting) {
+            statements_.clear();
             db_.close();
+        }
     }
 
     // SQLSTATE class 08 (connection exception), 57P0x (server shut down) or the client library's
@@ -317,6 +421,9 @@ class QtDatabase : public Database {
         return false;
     }
 
+    // Enough for every one-minute table of a large site; the statements die with the connection.
+    static constexpr std::size_t kCachedStatements = 512;
+
     static inline std::atomic<int> counter_{0};
     QString name_;
     QSqlDatabase db_;
@@ -327,6 +434,8 @@ class QtDatabase : public Database {
     DbError error_;
     bool lost_ = false;
     bool list_failed_ = false;
+    // Prepared statements by their text: preparing costs more than running them.
+    std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> statements_;
 };
 
 }  // namespace

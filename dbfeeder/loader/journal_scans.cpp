@@ -163,7 +163,7 @@ void LoaderScans::Handle_Acknowledgement(const std::string& path) {
         }
     }
     std::error_code error;
-    if (!std::filesystem::remove(path, error) || error)
+    if (!context_.db.Sync() || !std::filesystem::remove(path, error) || error)
         context_.log.Log("Ошибка удления " + path);
 }
 

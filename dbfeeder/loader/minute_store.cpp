@@ -181,7 +181,9 @@ void MinuteStore::Reconnect_Count() {
     context_.state.insert_count = 0;
     if (!context_.CurrentDialect().ReconnectsAfterInserts())
         return;
-    if (Reconnect(context_.db))
+    // The routine reconnection takes the session back while it is sound, as the connection pool
+    // under the original provider did; a session that does not answer is replaced.
+    if (context_.db.Reopen(Database::Session::Pooled))
         context_.log.Log("Cоединение прошло удачно ");
     else
         context_.log.Log("Ошибка попытки соединения ");

@@ -1,5 +1,7 @@
 #include "dbfeeder/loader/ti_file.h"
 
+#include <algorithm>
+
 #include "dbfeeder/loader/date_text.h"
 #include "dbfeeder/loader/tag_name.h"
 #include "platform/numfmt/number_parse.h"
@@ -83,6 +85,8 @@ TI2_Contents Read_Ti2_File(const std::vector<std::string>& lines, const TagQuote
         }
         const std::string& time_text = reader.Next();
         item.block.time = Time(time_text);
+        // A count the file cannot hold must not reserve memory for it.
+        item.block.entries.reserve(std::min<std::size_t>(std::max(*count, 0), reader.Left() / 3));
         for (int32_t i = 0; i < *count; ++i) {
             TI_Entry entry = Read_Entry(reader, quotes);
             if (const std::optional<std::string> value = Checked_Value(entry.value)) {

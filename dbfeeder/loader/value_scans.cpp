@@ -26,7 +26,8 @@ std::optional<std::vector<std::string>> Read_Input_File(const std::string& path)
 }
 
 void LoaderScans::Delete_Stored(const std::string& path, const std::string& failure) {
-    if (Remove_File(path)) {
+    // The rows must be on disk before their only other copy goes.
+    if (context_.db.Sync() && Remove_File(path)) {
         undeleted_.Forget(path);
         return;
     }

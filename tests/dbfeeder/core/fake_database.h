@@ -27,6 +27,10 @@ class FakeDatabase : public Database {
         ++closes;
         open_ = false;
     }
+    bool Reopen(Session) override {
+        Close();
+        return Open(connection_string_);
+    }
     bool IsOpen() const override { return open_; }
     std::string Provider() const override { return "SQLite"; }
     std::string ConnectionString() const override { return connection_string_; }
@@ -34,6 +38,7 @@ class FakeDatabase : public Database {
         return open_;
     }
     bool ExecBatch(const std::string&) override { return open_; }
+    bool Sync() override { return true; }
     bool Begin() override { return open_; }
     bool Commit() override { return open_; }
     bool Rollback() override { return open_; }

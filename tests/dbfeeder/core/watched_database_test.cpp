@@ -29,6 +29,22 @@ TEST(WatchedDatabaseTest, ReportsConnectsFailuresAndBreaks) {
                                     ConnectionEvent::Connected, ConnectionEvent::Disconnected));
 }
 
+TEST(WatchedDatabaseTest, ReopeningReportsTheBreakThenTheOutcome) {
+    auto inner = std::make_unique<FakeDatabase>();
+    FakeDatabase& fake = *inner;
+    WatchedDatabase db(std::move(inner));
+    std::vector<ConnectionEvent> events;
+    db.OnEvent([&](ConnectionEvent event, const DbError&) { events.push_back(event); });
+
+    db.Open("a");
+    EXPECT_TRUE(db.Reopen(Database::Session::Pooled));
+    fake.accept_open = false;
+    EXPECT_FALSE(db.Reopen(Database::Session::Fresh));
+    EXPECT_THAT(events, ElementsAre(ConnectionEvent::Connected, ConnectionEvent::Disconnected,
+                                    ConnectionEvent::Connected, ConnectionEvent::Disconnected,
+                                    ConnectionEvent::ConnectFailed));
+}
+
 // A statement during which the connection is lost reports the break.
 TEST(WatchedDatabaseTest, LossUnderAStatementIsADisconnection) {
     struct Losing : FakeDatabase {

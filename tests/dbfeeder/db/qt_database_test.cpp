@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
+#include "dbfeeder/db/connection_string.h"
 #include "dbfeeder/db/database.h"
 #include "dbfeeder/db/dialect.h"
 #include "tests/dbfeeder/support/test_databases.h"
@@ -150,7 +152,90 @@ TEST_P(QtDatabaseTest, ClosedConnectionFailsAsLost) {
     EXPECT_FALSE(db_->ConnectionLost());
 }
 
+// Statements are prepared once per connection: they must follow a rollback, an altered, dropped or
+// recreated table, and a reconnection.
+TEST_P(QtDatabaseTest, PreparedStatementsFollowRollbacksSchemaChangesAndReopening) {
+    const std::string insert = "INSERT INTO P (n) VALUES (?)";
+    const auto numbers = [this] {
+        std::vector<SqlRow> rows;
+        EXPECT_TRUE(db_->Exec("SELECT n FROM P WHERE n >= ? ORDER BY n", {0LL}, &rows))
+            << db_->LastError().text;
+        std::vector<long long> out;
+        for (const SqlRow& row : rows)
+            out.push_back(std::get<long long>(row.at(0)));
+        return out;
+    };
+    ASSERT_TRUE(db_->Exec("CREATE TABLE P (n integer)"));
+    ASSERT_TRUE(db_->Begin());
+    ASSERT_TRUE(db_->Exec(insert, {1LL}));
+    ASSERT_TRUE(db_->Rollback());
+    EXPECT_TRUE(db_->Exec(insert, {2LL})) << db_->LastError().text;
+    ASSERT_TRUE(db_->Exec("ALTER TABLE P ADD COLUMN m integer")) << db_->LastError().text;
+    EXPECT_TRUE(db_->Exec(insert, {3LL})) << db_->LastError().text;
+    EXPECT_EQ(numbers(), (std::vector<long long>{2, 3}));
+
+    ASSERT_TRUE(db_->Exec("DROP TABLE P")) << db_->LastError().text;
+    EXPECT_FALSE(db_->Exec(insert, {4LL}));
+    ASSERT_TRUE(db_->Exec("CREATE TABLE P (n integer)")) << db_->LastError().text;
+    EXPECT_TRUE(db_->Exec(insert, {5LL})) << db_->LastError().text;
+    ASSERT_TRUE(db_->Reopen(Database::Session::Fresh)) << db_->LastError().text;
+    EXPECT_TRUE(db_->Exec(insert, {6LL})) << db_->LastError().text;
+    EXPECT_EQ(numbers(), (std::vector<long long>{5, 6}));
+}
+
+// A pooled reopening keeps a session that answers and replaces one the server has ended.
+TEST_P(QtDatabaseTest, PooledReopeningKeepsOnlyASessionThatAnswers) {
+    if (GetParam() != DatabaseKind::PostgreSql)
+        GTEST_SKIP() << "an SQLite file has no session to lose";
+    const auto backend = [this] {
+        std::vector<SqlRow> rows;
+        EXPECT_TRUE(db_->Exec("SELECT pg_backend_pid()", {}, &rows)) << db_->LastError().text;
+        return rows.empty() ? -1 : std::get<long long>(rows.at(0).at(0));
+    };
+    const long long first = backend();
+    ASSERT_TRUE(db_->Reopen(Database::Session::Pooled));
+    EXPECT_EQ(backend(), first);
+    ASSERT_TRUE(db_->Reopen(Database::Session::Fresh));
+    const long long second = backend();
+    EXPECT_NE(second, first);
+
+    const std::unique_ptr<Database> admin = MakeQtDatabase();
+    ASSERT_TRUE(admin->Open(fresh_.ConnectionString())) << admin->LastError().text;
+    ASSERT_TRUE(admin->Exec("SELECT pg_terminate_backend(?)", {second})) << admin->LastError().text;
+    ASSERT_TRUE(db_->Reopen(Database::Session::Pooled)) << db_->LastError().text;
+    const long long third = backend();
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, QtDatabaseTest, testing::AllDatabaseKinds(), testing::DatabaseKindName);
+
+// SQLite commits into its write-ahead log without waiting for the disk; Sync must leave every
+// committed row in the database file itself, the copy that outlives a lost log.
+TEST(QtDatabaseSqliteTest, SyncPutsCommittedRowsIntoTheDatabaseFile) {
+    TestDatabase fresh(DatabaseKind::Sqlite);
+    const std::unique_ptr<Database> db = MakeQtDatabase();
+    ASSERT_TRUE(db->Open(fresh.ConnectionString()));
+    std::vector<SqlRow> mode;
+    ASSERT_TRUE(db->Exec("PRAGMA journal_mode", {}, &mode));
+    EXPECT_EQ(std::get<std::string>(mode.at(0).at(0)), "wal");
+    ASSERT_TRUE(db->Exec("CREATE TABLE S (n integer)"));
+    ASSERT_TRUE(db->Begin());
+    for (long long n = 0; n < 50; ++n)
+        ASSERT_TRUE(db->Exec("INSERT INTO S (n) VALUES (?)", {n}));
+    ASSERT_TRUE(db->Commit());
+    ASSERT_TRUE(db->Reopen(Database::Session::Fresh));
+    ASSERT_TRUE(db->Sync()) << db->LastError().text;
+
+    const std::string file = ConnectionString::Parse(fresh.ConnectionString()).Get("Data Source");
+    const std::string copy = file + ".copy";
+    std::filesystem::copy_file(file, copy);
+    const std::unique_ptr<Database> alone = MakeQtDatabase();
+    ASSERT_TRUE(alone->Open("Provider=SQLite;Data Source=" + copy));
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(alone->Exec("SELECT COUNT(*) FROM S", {}, &rows)) << alone->LastError().text;
+    EXPECT_EQ(std::get<long long>(rows.at(0).at(0)), 50);
+}
 
 TEST(QtDatabaseOpenTest, RefusedOpenIsLost) {
     testing::EnsureQtApplication();

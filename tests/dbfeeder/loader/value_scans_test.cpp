@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/textfile/text_file.h"
 #include "tests/dbfeeder/loader/loader_fixture.h"
 
@@ -179,7 +181,12 @@ TEST_P(ValueScans, BacklogFileIsStoredInTransactions) {
     EXPECT_THAT(Folder(), ElementsAre());
     EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M1"), ElementsAre("400"));
     EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M2"), ElementsAre("400"));
-    EXPECT_TRUE(Logged("Cоединение прошло удачно "));
+    EXPECT_THAT(Decimals("SELECT SUM(Psum) FROM TI1min_M1"), ElementsAre("160000.00"));
+    // Stored meter by meter, still reconnected after every 101 inserts.
+    EXPECT_EQ(
+        std::count_if(messages_.begin(), messages_.end(),
+                      [](const std::string& m) { return m.rfind("Cоединение прошло удачно ", 0) == 0; }),
+        800 / 101);
     EXPECT_THAT(Column("SELECT COUNT(*) FROM TI WHERE val IS NOT NULL"), ElementsAre("0"));
 }
 
