@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/opc/bench_server.h"
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
@@ -32,14 +33,7 @@
 #include "platform/com/opc_server_interfaces.h"
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
-#include "trelmo/meter/clock.h"
-#include "trelmo/model/catalogue.h"
-#include "trelmo/model/tables.h"
 #include "trelmo/opc/class_ids.h"
-#include "trelmo/opc/group_timer.h"
-#include "trelmo/opc/server_context.h"
-#include "trelmo/opc/server_factory.h"
-#include "trelmo/opc/tag_handlers.h"
 
 namespace {
 
@@ -48,27 +42,8 @@ using std::chrono::milliseconds;
 
 constexpr int kGroups = 10;
 constexpr int kItemsPerGroup = 10'000;
-constexpr int kFirstTag = 701;
+using bench::kFirstTag;
 constexpr double kTargetMs = 10;
-
-// Monotonic time moves only when the benchmark says (or with the real clock, for the latency run).
-class BenchClock final : public trelmo::Clock {
-  public:
-    std::chrono::steady_clock::time_point Monotonic() override {
-        return real_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{} + elapsed_;
-    }
-    // Stamps follow the monotonic time: changes are told apart by their stamps.
-    double NowLocal() override {
-        return 46000.5 + std::chrono::duration<double>(Monotonic().time_since_epoch()).count() / 86400;
-    }
-    void Sleep(milliseconds) override {}
-    void Advance(milliseconds step) { elapsed_ += step; }
-    explicit BenchClock(bool real) : real_(real) {}
-
-  private:
-    const bool real_;
-    std::chrono::steady_clock::duration elapsed_{};
-};
 
 // Counts what arrives; the latency run also notes when each value arrived.
 class CountingCallback final : public ComObject<IOPCDataCallback> {
@@ -94,42 +69,7 @@ class CountingCallback final : public ComObject<IOPCDataCallback> {
     std::function<void(double)> on_value;
 };
 
-// A server whose address space has `tags` numeric leaves, "T0" .. "T<n-1>", on the real handlers.
-struct Server {
-    Server(int tags, bool real_time) : clock(real_time), root(clock) {
-        auto params = std::make_shared<trelmo::Catalogue>();
-        catalogue = params;
-        trelmo::Bind_Tag_Handlers(root, context);
-        root.OnInitAddressSpace = [this, tags] {
-            tables.Resize_Values(static_cast<std::size_t>(kFirstTag + tags));
-            tables.Resize_Tags(static_cast<std::size_t>(kFirstTag + tags));
-            for (int i = 0; i < tags; ++i) {
-                std::string name = "T";
-                name += std::to_string(i);
-                root.AddLeaf(0, kFirstTag + i, name, VT_R8, OPC_READABLE);
-                tables.Tags[static_cast<std::size_t>(kFirstTag + i)].vtDataType = VT_R8;
-            }
-        };
-        root.Start();
-    }
-
-    BenchClock clock;
-    trelmo::Tables tables;
-    trelmo::TablesGuard guard;
-    std::shared_ptr<const trelmo::Catalogue> catalogue;
-    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
-    trelmo::TagContext context{tables,
-                               guard,
-                               clock,
-                               [](const std::function<void()>& work) { work(); },
-                               [this] { return trelmo::PollingThreads(no_threads); },
-                               [this] { return catalogue; },
-                               [](trelmo::Tables&) {}};
-    trelmo::sOPC root;
-    trelmo::GroupTimer timer;
-    trelmo::ServerContext server_context{root, timer, clock};
-    trelmo::OPCServerClass server_class{server_context};
-};
+using Server = bench::BenchServer;
 
 // A client's group of active items on tags first..first+count-1, with the callback advised.
 struct ClientGroup {

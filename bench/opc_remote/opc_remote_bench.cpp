@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/opc/bench_server.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
@@ -40,14 +41,7 @@
 #include "platform/com/remote/class_server.h"
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
-#include "trelmo/meter/clock.h"
-#include "trelmo/model/catalogue.h"
-#include "trelmo/model/tables.h"
 #include "trelmo/opc/class_ids.h"
-#include "trelmo/opc/group_timer.h"
-#include "trelmo/opc/server_context.h"
-#include "trelmo/opc/server_factory.h"
-#include "trelmo/opc/tag_handlers.h"
 
 namespace {
 
@@ -55,27 +49,7 @@ using namespace platform;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr int kFirstTag = 701;
 constexpr int kSubscribed = 10'000;
-
-// Monotonic time moves when the benchmark says, or with the real clock for the timer thread.
-class BenchClock final : public trelmo::Clock {
-  public:
-    explicit BenchClock(bool real) : real_(real) {}
-    steady_clock::time_point Monotonic() override {
-        return real_ ? steady_clock::now() : steady_clock::time_point{} + milliseconds(elapsed_ms_.load());
-    }
-    // Stamps follow the monotonic time: changes are told apart by their stamps.
-    double NowLocal() override {
-        return 46000.5 + std::chrono::duration<double>(Monotonic().time_since_epoch()).count() / 86400;
-    }
-    void Sleep(milliseconds) override {}
-    void Advance(milliseconds step) { elapsed_ms_ += step.count(); }
-
-  private:
-    const bool real_;
-    std::atomic<int64_t> elapsed_ms_{0};
-};
 
 class CountingCallback final : public ComObject<IOPCDataCallback> {
   public:
@@ -110,21 +84,8 @@ class CountingCallback final : public ComObject<IOPCDataCallback> {
 
 // A server whose address space has `tags` numeric leaves "T0" .. "T<n-1>" on the real handlers,
 // offered on a class socket in a private temporary folder.
-struct Server {
-    Server(int tags, bool real_time) : clock(real_time), root(clock) {
-        catalogue = std::make_shared<trelmo::Catalogue>();
-        trelmo::Bind_Tag_Handlers(root, context);
-        root.OnInitAddressSpace = [this, tags] {
-            tables.Resize_Values(static_cast<std::size_t>(kFirstTag + tags));
-            tables.Resize_Tags(static_cast<std::size_t>(kFirstTag + tags));
-            for (int i = 0; i < tags; ++i) {
-                std::string name = "T";  // appended: GCC 12 misreads "T" + to_string as overlapping
-                name += std::to_string(i);
-                root.AddLeaf(0, kFirstTag + i, name, VT_R8, OPC_READABLE);
-                tables.Tags[static_cast<std::size_t>(kFirstTag + i)].vtDataType = VT_R8;
-            }
-        };
-        root.Start();
+struct Server : bench::BenchServer {
+    Server(int tags, bool real_time) : BenchServer(tags, real_time) {
         std::string made = (std::filesystem::temp_directory_path() / "opc-remote-bench-XXXXXX").string();
         if (::mkdtemp(made.data()) == nullptr)
             return;
@@ -156,28 +117,6 @@ struct Server {
         return server;
     }
 
-    void Publish_All(double value) {
-        const auto lock = guard.Write();
-        for (std::size_t tag = kFirstTag; tag < tables.Values.size(); ++tag)
-            tables.Values[tag] = value;
-    }
-
-    BenchClock clock;
-    trelmo::Tables tables;
-    trelmo::TablesGuard guard;
-    std::shared_ptr<const trelmo::Catalogue> catalogue;
-    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
-    trelmo::TagContext context{tables,
-                               guard,
-                               clock,
-                               [](const std::function<void()>& work) { work(); },
-                               [this] { return trelmo::PollingThreads(no_threads); },
-                               [this] { return catalogue; },
-                               [](trelmo::Tables&) {}};
-    trelmo::sOPC root;
-    trelmo::GroupTimer timer;
-    trelmo::ServerContext server_context{root, timer, clock};
-    trelmo::OPCServerClass server_class{server_context};
     std::string folder;
     std::unique_ptr<ClassServer> socket;  // goes first, with its connections
 };
