@@ -15,6 +15,7 @@
 #include "dbfeeder/db/database.h"
 #include "dbfeeder/db/host_port.h"
 #include "dbfeeder/db/sql_name.h"
+#include "dbfeeder/db/sqlite_statements.h"
 #include "dbfeeder/db/statement_split.h"
 
 namespace dbfeeder {
@@ -99,7 +100,7 @@ class QtDatabase : public Database {
         QSqlDatabase old_db = db_;
         const QString old_name = name_;
         const bool had = added_;
-        statements_.clear();
+        Forget_Statements();
         db_ = QSqlDatabase();
         added_ = false;
         const bool ok = Connect(connection_string_);
@@ -109,7 +110,7 @@ class QtDatabase : public Database {
     }
 
     void Close() override {
-        statements_.clear();
+        Forget_Statements();
         if (added_)
             db_.close();
     }
@@ -126,6 +127,8 @@ class QtDatabase : public Database {
             QSqlQuery query = NewQuery();
             return Finish(query, query.exec(Q(sql)), rows);
         }
+        if (sqlite_)
+            return Exec_Sqlite(sql, params, rows);
         if (const auto kept = statements_.find(sql); kept != statements_.end()) {
             QSqlQuery& query = *kept->second;
             if (Run(query, params))
@@ -253,8 +256,13 @@ class QtDatabase : public Database {
             Remember(db_.lastError(), true);
             return false;
         }
-        if (driver_ == "QSQLITE")
+        if (driver_ == "QSQLITE") {
             ConfigureSqlite();
+            const QVariant handle = db_.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                if (sqlite3* native = *static_cast<sqlite3* const*>(handle.constData()))
+                    sqlite_ = std::make_unique<SqliteStatements>(native);
+        }
         error_ = {};
         lost_ = false;
         return true;
@@ -275,6 +283,26 @@ class QtDatabase : public Database {
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         return query;
+    }
+
+    bool Exec_Sqlite(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows) {
+        const std::optional<SqliteStatements::Failure> failure = sqlite_->Exec(sql, params, rows);
+        if (!failure)
+            return true;
+        error_ = {failure->code, failure->text, "dbfeeder " + driver_};
+        lost_ = SqliteStatements::Lost(failure->code);
+        if (lost_) {
+            error_.code = kE_FAIL;
+            Forget_Statements();
+            db_.close();
+        }
+        return false;
+    }
+
+    // Prepared statements belong to the connection: they go before it closes.
+    void Forget_Statements() {
+        statements_.clear();
+        sqlite_.reset();
     }
 
     static bool Run(QSqlQuery& query, const std::vector<SqlValue>& params) {
@@ -352,7 +380,7 @@ class QtDatabase : public Database {
     void Drop() {
         if (!added_)
             return;
-        statements_.clear();
+        Forget_Statements();
         Forget(db_, name_);
         added_ = false;
     }
@@ -403,7 +431,7 @@ class QtDatabase : public Database {
         error_ = {lost ? kE_FAIL : code, text, "dbfeeder " + driver_};
         lost_ = lost;
         if (lost && !connecting) {
-            statements_.clear();
+            Forget_Statements();
             db_.close();
         }
     }
@@ -436,6 +464,8 @@ class QtDatabase : public Database {
     bool list_failed_ = false;
     // Prepared statements by their text: preparing costs more than running them.
     std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> statements_;
+    // SQLite's statements, bound through its own interface.
+    std::unique_ptr<SqliteStatements> sqlite_;
 };
 
 }  // namespace

@@ -183,6 +183,19 @@ TEST_P(QtDatabaseTest, PreparedStatementsFollowRollbacksSchemaChangesAndReopenin
     EXPECT_EQ(numbers(), (std::vector<long long>{5, 6}));
 }
 
+// A statement the database refuses is a failure of that statement: the connection stays.
+TEST_P(QtDatabaseTest, ARefusedRowLeavesTheConnectionOpen) {
+    ASSERT_TRUE(db_->Exec("CREATE TABLE U (n integer PRIMARY KEY)"));
+    ASSERT_TRUE(db_->Exec("INSERT INTO U (n) VALUES (?)", {1LL})) << db_->LastError().text;
+    EXPECT_FALSE(db_->Exec("INSERT INTO U (n) VALUES (?)", {1LL}));
+    EXPECT_NE(Lower(db_->LastError().text).find("unique"), std::string::npos) << db_->LastError().text;
+    EXPECT_FALSE(db_->ConnectionLost());
+    EXPECT_TRUE(db_->IsOpen());
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(db_->Exec("SELECT n FROM U WHERE n > ?", {0LL}, &rows)) << db_->LastError().text;
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{1LL}}));
+}
+
 // A pooled reopening keeps a session that answers and replaces one the server has ended.
 TEST_P(QtDatabaseTest, PooledReopeningKeepsOnlyASessionThatAnswers) {
     if (GetParam() != DatabaseKind::PostgreSql)
