@@ -112,14 +112,7 @@ void BM_HandoffScan(benchmark::State& state, DatabaseKind kind, const std::strin
 // or (`reconnect_every` > 0) in transactions that end where the connection is reopened, as the
 // loader must every 100 inserts on these providers.
 void BM_BulkInsert(benchmark::State& state, DatabaseKind kind, const std::string& name, int reconnect_every) {
-    std::vector<std::string> lines;
-    {
-        std::string text = platform::Cp1251ToUtf8(Backlog_File());
-        std::size_t from = 0;
-        for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-            lines.push_back(text.substr(from, end - from));
-    }
-    const dbfeeder::TI2_Contents contents = dbfeeder::Read_Ti2_File(lines, {});
+    const dbfeeder::TI2_Contents contents = dbfeeder::Read_Ti2_File(Backlog_File(), {});
     for (auto _ : state) {
         Session session(kind);
         if (!Open(state, session))
@@ -148,7 +141,7 @@ void BM_BulkInsert(benchmark::State& state, DatabaseKind kind, const std::string
             for (const dbfeeder::TI_Entry& entry : item.block.entries) {
                 columns += ", " + entry.tag;
                 marks += ", ?";
-                params.push_back(*dbfeeder::Bound_Value(entry.value));
+                params.push_back(*dbfeeder::Bound_Value(entry));
             }
             if (!session.db->Exec(
                     "INSERT INTO " + item.block.name + " (" + columns + ") VALUES (" + marks + ")", params)) {

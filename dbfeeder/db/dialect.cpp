@@ -57,8 +57,20 @@ std::string Dialect::DateLiteral(const platform::DateTime& t) const {
     return Format("'%04d.%02d.%02d %02d:%02d:%02d'", t);
 }
 
+// Made for every row of a backlog, so without the formatting machinery.
 SqlValue Dialect::DateParam(const platform::DateTime& t) {
-    return Format("%04d-%02d-%02d %02d:%02d:%02d", t);
+    std::string text = "0000-00-00 00:00:00";
+    const auto put = [&text](std::size_t at, std::size_t digits, int value) {
+        for (std::size_t i = at + digits; i-- > at; value /= 10)
+            text[i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, 4, t.year);
+    put(5, 2, t.month);
+    put(8, 2, t.day);
+    put(11, 2, t.hour);
+    put(14, 2, t.minute);
+    put(17, 2, t.second);
+    return text;
 }
 
 bool Dialect::PackingUsesLiterals() const {

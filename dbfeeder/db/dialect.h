@@ -50,10 +50,10 @@ class Dialect {
     bool ReconnectsAfterInserts() const;
 
     bool IsPostgreSql() const;
+    bool IsSqlite() const;
 
   private:
     bool IsSqlOleDb() const;
-    bool IsSqlite() const;
     bool Has(std::string_view part) const;
 
     std::string provider_;

@@ -20,6 +20,10 @@ void Create_TI(LoaderContext& context) {
             " char(50), LoLoLevel Decimal(15,2), LoLevel Decimal(15,2), HiLevel Decimal(15,2), "
             "HiHiLevel Decimal(15,2), val Decimal(15,2), Dostovernost Decimal(15,2), rusname char(70), "
             "rusnameps char(70))");
+    // Lets SQLite find a row by LIKE without reading the whole table; other engines do not use such
+    // an index for LIKE. Only a speed-up: the loader works without it.
+    if (context.CurrentDialect().IsSqlite())
+        context.db.Exec("CREATE INDEX TI_NamePS_NameTI ON TI (NamePS COLLATE NOCASE, NameTI COLLATE NOCASE)");
 }
 
 void Create_TS(LoaderContext& context) {
@@ -76,7 +80,7 @@ void Record_Switch_State(LoaderContext& context, TableCache& tables, const std::
 void Update_Current_Values(LoaderContext& context, const TI_Block& block) {
     const std::string ps_name = PS_Name(block.name);
     for (const TI_Entry& entry : block.entries) {
-        const std::optional<SqlValue> value = Bound_Value(entry.value);
+        const std::optional<SqlValue> value = Bound_Value(entry);
         if (entry.tag.empty() || !value)
             continue;
         const bool null = std::holds_alternative<std::monostate>(*value);

@@ -10,6 +10,7 @@
 #include "dbfeeder/loader/input_files.h"
 #include "dbfeeder/loader/minute_store.h"
 #include "dbfeeder/loader/table_cache.h"
+#include "dbfeeder/loader/ti2_reader.h"
 #include "dbfeeder/loader/ti_file.h"
 
 namespace dbfeeder {
@@ -35,7 +36,7 @@ class LoaderScans : public Scans {
     TagQuotes Quotes() const;
     void Handle_Single_Block(const std::string& path);
     void Handle_Handoff(const std::string& path);
-    void Store_Handoff_Blocks(const TI2_Contents& contents, bool current, std::vector<int>& states);
+    void Store_Handoff_Blocks(TI2_Reader& blocks, bool current, std::vector<int>& states);
     bool Write_Retry(const std::vector<TI_Block>& blocks);
     // Deletes a file whose content is stored; logs `failure` and remembers the file when it stays.
     void Delete_Stored(const std::string& path, const std::string& failure);
@@ -49,7 +50,9 @@ class LoaderScans : public Scans {
     UndeletedFiles undeleted_;
 };
 
-// The file's lines; FileFormatError when it exists but cannot be read; empty when it is gone.
+// The file's bytes; FileFormatError when it exists but cannot be read; empty when it is gone.
+std::optional<std::string> Read_Input_Bytes(const std::string& path);
+// The same as lines.
 std::optional<std::vector<std::string>> Read_Input_File(const std::string& path);
 
 }  // namespace dbfeeder

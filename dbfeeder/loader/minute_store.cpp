@@ -10,7 +10,9 @@ namespace dbfeeder {
 namespace {
 
 constexpr int kInsertsBeforeReconnect = 100;
-constexpr int kLargestBatch = 2000;
+// Long enough that a commit writes each table's last page for many rows, short enough that the
+// window answers between transactions.
+constexpr std::size_t kLargestBatch = 5000;
 
 // The PS name as Prepare table takes it: the block name less "TI1min_" in exact case or in capitals.
 std::string Prepare_PS_Name(const std::string& block_name) {
@@ -31,16 +33,24 @@ std::vector<const TI_Entry*> Column_Entries(const TI_Block& block) {
     return out;
 }
 
+bool MinuteStore::Shape::Fits(const TI_Block& block) const {
+    if (signature.size() != block.entries.size())
+        return false;
+    for (std::size_t i = 0; i < signature.size(); ++i)
+        if (signature[i].first != block.entries[i].tag ||
+            signature[i].second != block.entries[i].value.empty())
+            return false;
+    return true;
+}
+
 MinuteStore::Shape& MinuteStore::Shape_Of(const TI_Block& block) {
-    std::string key = block.name;
-    for (const TI_Entry& entry : block.entries) {
-        key += entry.value.empty() ? '\1' : '\2';
-        key += entry.tag;
-    }
-    auto [found, made] = shapes_.try_emplace(std::move(key));
-    Shape& shape = found->second;
-    if (!made)
-        return shape;
+    std::list<Shape>& of_table = shapes_[block.name];
+    for (Shape& shape : of_table)
+        if (shape.Fits(block))
+            return shape;
+    Shape& shape = of_table.emplace_back();
+    for (const TI_Entry& entry : block.entries)
+        shape.signature.emplace_back(entry.tag, entry.value.empty());
     const SqlName names = context_.Names();
     if (!names.Accepts(block.name))
         shape.refused = block.name;
@@ -69,7 +79,7 @@ MinuteStore::Insert MinuteStore::Build_Insert(const TI_Block& block) {
     insert.params.reserve(insert.shape->entries.size() + 1);
     insert.params.push_back(Dialect::DateParam(block.time));
     for (const std::size_t i : insert.shape->entries) {
-        std::optional<SqlValue> value = Bound_Value(block.entries[i].value);
+        std::optional<SqlValue> value = Bound_Value(block.entries[i]);
         if (!value)
             insert.bindable = false;
         insert.params.push_back(value ? std::move(*value) : SqlValue{});
@@ -204,7 +214,8 @@ bool MinuteStore::Fits_Batch(const TI_Block& block, Shape& shape) {
     return true;
 }
 
-bool MinuteStore::Append(const TI_Block& block, std::size_t id, const Outcome& done) {
+bool MinuteStore::Append(const TI_Block& block, const std::vector<std::string>& notes, std::size_t id,
+                         const Outcome& done) {
     const Insert insert = Build_Insert(block);
     if (!Fits_Batch(block, *insert.shape) || !insert.bindable) {
         Flush(done);
@@ -218,25 +229,29 @@ bool MinuteStore::Append(const TI_Block& block, std::size_t id, const Outcome& d
             return false;
         }
     }
-    pending_.push_back({&block, id});
+    pending_.push_back({&block, &notes, id});
     if (!context_.db.Exec(insert.shape->sql, insert.params)) {
         context_.db.Rollback();
         Replay(done);
         return true;
     }
-    // The transaction ends where the insert counter forces a reconnection, or at a size that keeps
-    // the window responsive where there is none.
-    const int size = static_cast<int>(pending_.size());
-    if (context_.CurrentDialect().ReconnectsAfterInserts()
-            ? context_.state.insert_count + size > kInsertsBeforeReconnect
-            : size >= kLargestBatch)
+    // The forced reconnections are counted once the rows are committed: a pooled reconnection
+    // keeps the session, so the transaction may run on past them.
+    if (pending_.size() >= kLargestBatch)
         Flush(done);
     return true;
+}
+
+void MinuteStore::Log_Notes(const Pending& pending) {
+    for (const std::string& note : *pending.notes)
+        context_.log.Log(note);
 }
 
 void MinuteStore::Abandon() {
     if (!pending_.empty())
         context_.db.Rollback();
+    for (const Pending& p : pending_)
+        Log_Notes(p);
     pending_.clear();
 }
 
@@ -251,6 +266,7 @@ void MinuteStore::Flush(const Outcome& done) {
     std::vector<Pending> settled;
     settled.swap(pending_);
     for (const Pending& p : settled) {
+        Log_Notes(p);
         done(p.id, true);
         Reconnect_Count();
     }
@@ -263,8 +279,10 @@ void MinuteStore::Replay(const Outcome& done) {
     std::vector<Pending> replayed;
     replayed.swap(pending_);
     tables_.Forget();
-    for (const Pending& p : replayed)
+    for (const Pending& p : replayed) {
+        Log_Notes(p);
         done(p.id, Store_Block(*p.block, false));
+    }
 }
 
 }  // namespace dbfeeder

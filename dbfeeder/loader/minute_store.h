@@ -3,6 +3,7 @@
 // created by the first block of a meter and gains a column whenever a new tag arrives.
 
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,13 +24,15 @@ class MinuteStore {
     // A block stored at the first attempt refreshes "TI" when `current` is set.
     bool Store_Block(const TI_Block& block, bool current);
 
-    // Backlog blocks (no "TI" refresh) are inserted in transactions of up to the blocks left before
-    // the next forced reconnection. Append returns false when the block needs the full path of
-    // Store_Block instead (its table or a column is missing): the open transaction is then
-    // committed first. Each block's outcome reaches `done` once it is settled: at the commit, or by
-    // Store_Block when the transaction failed and its blocks were stored again one by one.
+    // Backlog blocks (no "TI" refresh) are inserted in transactions of many blocks. Append returns
+    // false when the block needs the full path of Store_Block instead (its table or a column is
+    // missing): the open transaction is then committed first. Each block's outcome reaches `done`
+    // once it is settled: at the commit, or by Store_Block when the transaction failed and its
+    // blocks were stored again one by one. A block's `notes` (its reading warnings) are logged just
+    // before it is settled, so the log reads as if every block had been stored on its own.
     using Outcome = std::function<void(std::size_t id, bool stored)>;
-    bool Append(const TI_Block& block, std::size_t id, const Outcome& done);
+    bool Append(const TI_Block& block, const std::vector<std::string>& notes, std::size_t id,
+                const Outcome& done);
     void Flush(const Outcome& done);
     // Rolls back an open transaction whose blocks are then not stored (an error ends the scan).
     void Abandon();
@@ -37,6 +40,9 @@ class MinuteStore {
   private:
     // The statement for one shape of block (table, tags, which values are given); made once.
     struct Shape {
+        bool Fits(const TI_Block& block) const;
+
+        std::vector<std::pair<std::string, bool>> signature;  // tag and whether its value is empty
         std::string sql;
         std::vector<std::size_t> entries;    // the entries bound after DTa, in order
         std::optional<std::string> refused;  // the first name that cannot be quoted
@@ -49,6 +55,7 @@ class MinuteStore {
     };
     struct Pending {
         const TI_Block* block;
+        const std::vector<std::string>* notes;
         std::size_t id;
     };
 
@@ -62,11 +69,12 @@ class MinuteStore {
     void Reconnect_Count();
     bool Fits_Batch(const TI_Block& block, Shape& shape);
     void Replay(const Outcome& done);
+    void Log_Notes(const Pending& pending);
 
     LoaderContext& context_;
     TableCache& tables_;
     std::vector<Pending> pending_;
-    std::unordered_map<std::string, Shape> shapes_;
+    std::unordered_map<std::string, std::list<Shape>> shapes_;  // by block name
 };
 
 // The tags that become columns: entries with a name, the first of names that differ only in case.

@@ -19,17 +19,32 @@ std::vector<std::string_view> Characters(std::string_view text) {
     return out;
 }
 
+// The characters every tag name loses (a switch: this runs for every entry of a backlog).
+bool Dropped(char c) {
+    switch (c) {
+        case ' ':
+        case '\'':
+        case '"':
+        case '.':
+        case ',':
+        case '/':
+        case ':':
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-std::string Normalize_Tag_Name(std::string_view name, std::string_view skobochka1,
-                               std::string_view skobochka2) {
+std::string Normalize_Tag_Name(std::string name, std::string_view skobochka1, std::string_view skobochka2) {
     // Most names are plain already.
     const auto plain = [&](char c) {
-        return std::string_view(" '\".,/:-").find(c) == std::string_view::npos &&
-               skobochka1.find(c) == std::string_view::npos && skobochka2.find(c) == std::string_view::npos;
+        return c != '-' && !Dropped(c) && skobochka1.find(c) == std::string_view::npos &&
+               skobochka2.find(c) == std::string_view::npos;
     };
     if (std::all_of(name.begin(), name.end(), plain))
-        return std::string(name);
+        return name;
     std::vector<std::string_view> dropped;
     for (std::string_view quote : {skobochka1, skobochka2})
         for (std::string_view c : Characters(quote))
@@ -37,7 +52,7 @@ std::string Normalize_Tag_Name(std::string_view name, std::string_view skobochka
     std::string out;
     out.reserve(name.size());
     for (std::string_view c : Characters(name)) {
-        if (c.size() == 1 && std::string_view(" '\".,/:").find(c[0]) != std::string_view::npos)
+        if (c.size() == 1 && Dropped(c[0]))
             continue;
         bool quote = false;
         for (std::string_view q : dropped)

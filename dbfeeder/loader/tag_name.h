@@ -8,7 +8,6 @@ namespace dbfeeder {
 
 // Deletes every blank, apostrophe, double quote, point, comma, slash and colon and every character
 // of the two identifier quotes, then turns hyphens into underscores. The result may be empty.
-std::string Normalize_Tag_Name(std::string_view name, std::string_view skobochka1,
-                               std::string_view skobochka2);
+std::string Normalize_Tag_Name(std::string name, std::string_view skobochka1, std::string_view skobochka2);
 
 }  // namespace dbfeeder

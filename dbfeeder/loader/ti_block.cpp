@@ -5,17 +5,6 @@
 #include "platform/numfmt/number_parse.h"
 
 namespace dbfeeder {
-namespace {
-
-std::optional<double> Number(std::string_view text) {
-    const std::optional<double> value = platform::ParseNumber(text);
-    // Not-a-number and infinities have no place in a Decimal column.
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::string PS_Name(std::string_view block_name) {
     if (block_name.substr(0, kMinutePrefix.size()) == kMinutePrefix)
@@ -23,20 +12,30 @@ std::string PS_Name(std::string_view block_name) {
     return std::string(block_name);
 }
 
-std::optional<std::string> Checked_Value(std::string_view text) {
+TI_Value Read_Value(std::string_view text) {
     if (text == "NULL")
-        return std::string(text);
-    const std::optional<double> value = Number(text);
-    if (!value || *value == -12345678.0)
-        return std::nullopt;
-    return std::string(text);
+        return {TI_Value::Kind::Null, 0};
+    const std::optional<double> number = platform::ParseNumber(text);
+    // Not-a-number and infinities have no place in a Decimal column.
+    if (!number || !std::isfinite(*number))
+        return {};
+    return {TI_Value::Kind::Number, *number};
 }
 
-std::optional<SqlValue> Bound_Value(std::string_view text) {
-    if (text == "NULL")
-        return SqlValue{};
-    if (const std::optional<double> value = Number(text))
-        return SqlValue{*value};
+bool Passes_Value_Check(const TI_Value& value) {
+    return value.kind == TI_Value::Kind::Null ||
+           (value.kind == TI_Value::Kind::Number && value.number != -12345678.0);
+}
+
+std::optional<SqlValue> Bound_Value(const TI_Entry& entry) {
+    switch (entry.read.kind) {
+        case TI_Value::Kind::Null:
+            return SqlValue{};
+        case TI_Value::Kind::Number:
+            return SqlValue{entry.read.number};
+        case TI_Value::Kind::Neither:
+            break;
+    }
     return std::nullopt;
 }
 

@@ -14,10 +14,19 @@ namespace dbfeeder {
 
 inline constexpr std::string_view kMinutePrefix = "TI1min_";
 
+// A value text as read: "NULL", a finite number, or neither.
+struct TI_Value {
+    enum class Kind : unsigned char { Null, Number, Neither };
+    Kind kind = Kind::Neither;
+    double number = 0;
+};
+TI_Value Read_Value(std::string_view text);
+
 struct TI_Entry {
     std::string tag;  // normalised
     std::string value;
     std::string third;
+    TI_Value read;  // `value` read once, by the file readers
 };
 
 struct TI_Block {
@@ -29,12 +38,12 @@ struct TI_Block {
 // The block name without a leading "TI1min_" (exact letter case).
 std::string PS_Name(std::string_view block_name);
 
-// The value of a hand-off entry after its check: "NULL", or the text when it reads as a number with
-// a point; empty when it does not ("-12345678" does not count as a number).
-std::optional<std::string> Checked_Value(std::string_view text);
+// Whether a hand-off entry's value passes its check: "NULL", or a number with a point
+// ("-12345678" does not count as a number).
+bool Passes_Value_Check(const TI_Value& value);
 
 // The value to bind into a one-minute row: NULL for "NULL", the number otherwise; empty for a
 // text that is neither.
-std::optional<SqlValue> Bound_Value(std::string_view text);
+std::optional<SqlValue> Bound_Value(const TI_Entry& entry);
 
 }  // namespace dbfeeder

@@ -5,6 +5,7 @@
 #include "dbfeeder/loader/date_text.h"
 #include "dbfeeder/loader/tag_name.h"
 #include "platform/numfmt/number_parse.h"
+#include "platform/textfile/text_lines.h"
 
 namespace dbfeeder {
 namespace {
@@ -12,18 +13,31 @@ namespace {
 // The lines of a file, read with the errors the cycle reports for a file that breaks off.
 class LineReader {
   public:
-    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit LineReader(std::string_view bytes, std::size_t line = 0) : lines_(bytes), pos_(line) {}
 
-    const std::string& Next() {
-        if (pos_ >= lines_.size())
-            throw FileFormatError("List index out of bounds (" + std::to_string(pos_) + ")");
-        return lines_[pos_++];
+    std::string Next() {
+        Count_Line();
+        return lines_.Next();
     }
-    std::size_t Left() const { return lines_.size() - pos_; }
+    void Skip() {
+        Count_Line();
+        lines_.Skip();
+    }
+    bool Has(std::size_t count) const { return lines_.Has(count); }
+    // No more entries than the bytes left could hold (three line ends each).
+    std::size_t Most_Entries() const { return lines_.BytesLeft() / 3 + 1; }
+    std::size_t BytesLeft() const { return lines_.BytesLeft(); }
+    std::size_t Line() const { return pos_; }
 
   private:
-    const std::vector<std::string>& lines_;
-    std::size_t pos_ = 0;
+    void Count_Line() {
+        if (lines_.AtEnd())
+            throw FileFormatError("List index out of bounds (" + std::to_string(pos_) + ")");
+        ++pos_;
+    }
+
+    platform::TextLines lines_;
+    std::size_t pos_;
 };
 
 platform::DateTime Time(const std::string& text) {
@@ -37,6 +51,7 @@ TI_Entry Read_Entry(LineReader& reader, const TagQuotes& quotes) {
     TI_Entry entry;
     entry.tag = Normalize_Tag_Name(reader.Next(), quotes.open, quotes.close);
     entry.value = reader.Next();
+    entry.read = Read_Value(entry.value);
     entry.third = reader.Next();
     return entry;
 }
@@ -55,11 +70,11 @@ void Drop_Empty_Names(TI2_Item& item) {
 
 }  // namespace
 
-TI_Block Read_Ti_File(const std::vector<std::string>& lines, const TagQuotes& quotes) {
-    LineReader reader(lines);
+TI_Block Read_Ti_File(std::string_view bytes, const TagQuotes& quotes) {
+    LineReader reader(bytes);
     TI_Block block;
     block.name = reader.Next();
-    const std::string& count_text = reader.Next();
+    const std::string count_text = reader.Next();
     const std::optional<int32_t> count = platform::ParseInteger(count_text);
     if (!count)
         throw FileFormatError("'" + count_text + "' is not a valid integer value");
@@ -69,40 +84,61 @@ TI_Block Read_Ti_File(const std::vector<std::string>& lines, const TagQuotes& qu
     return block;
 }
 
-TI2_Contents Read_Ti2_File(const std::vector<std::string>& lines, const TagQuotes& quotes) {
-    TI2_Contents contents;
-    if (lines.size() < 3)
-        return contents;
-    LineReader reader(lines);
+TI2_Layout Locate_Ti2_Blocks(std::string_view bytes) {
+    TI2_Layout layout;
+    LineReader reader(bytes);
+    if (!reader.Has(3))
+        return layout;
     do {
-        TI2_Item item;
-        item.block.name = reader.Next();
-        contents.last_block_name = item.block.name;
+        const TI2_Span span{bytes.size() - reader.BytesLeft(), reader.Line()};
+        layout.last_block_name = reader.Next();
         const std::optional<int32_t> count = platform::ParseInteger(reader.Next());
         if (!count) {
-            contents.bad_count_warning = "Предупреждение: кол-во записей " + item.block.name + " не Integer ";
+            layout.bad_count_warning =
+                "Предупреждение: кол-во записей " + layout.last_block_name + " не Integer ";
             break;
         }
-        const std::string& time_text = reader.Next();
-        item.block.time = Time(time_text);
-        // A count the file cannot hold must not reserve memory for it.
-        item.block.entries.reserve(std::min<std::size_t>(std::max(*count, 0), reader.Left() / 3));
-        for (int32_t i = 0; i < *count; ++i) {
-            TI_Entry entry = Read_Entry(reader, quotes);
-            if (const std::optional<std::string> value = Checked_Value(entry.value)) {
-                entry.value = *value;
-            } else {
-                std::string warning = "Предупреждение: значение ТИ ";
-                warning += entry.tag;
-                warning += " не Float " + item.block.name + " \\/ " + time_text;
-                item.warnings.push_back(std::move(warning));
-                entry.value.assign(1, '0');
-            }
-            item.block.entries.push_back(std::move(entry));
+        Time(reader.Next());
+        for (int64_t line = 0; line < 3 * int64_t{*count}; ++line)
+            reader.Skip();
+        layout.blocks.push_back(span);
+    } while (reader.Has(6));
+    return layout;
+}
+
+TI2_Item Read_Ti2_Block(std::string_view bytes, const TI2_Span& span, const TagQuotes& quotes) {
+    LineReader reader(bytes.substr(span.offset), span.line);
+    TI2_Item item;
+    item.block.name = reader.Next();
+    const int32_t count = platform::ParseInteger(reader.Next()).value_or(0);
+    const std::string time_text = reader.Next();
+    item.block.time = Time(time_text);
+    // A count the file cannot hold must not reserve memory for it.
+    item.block.entries.reserve(std::min<std::size_t>(std::max(count, 0), reader.Most_Entries()));
+    for (int32_t i = 0; i < count; ++i) {
+        TI_Entry entry = Read_Entry(reader, quotes);
+        if (!Passes_Value_Check(entry.read)) {
+            std::string warning = "Предупреждение: значение ТИ ";
+            warning += entry.tag;
+            warning += " не Float " + item.block.name + " \\/ " + time_text;
+            item.warnings.push_back(std::move(warning));
+            entry.value.assign(1, '0');
+            entry.read = {TI_Value::Kind::Number, 0};
         }
-        Drop_Empty_Names(item);
-        contents.items.push_back(std::move(item));
-    } while (reader.Left() >= 6);
+        item.block.entries.push_back(std::move(entry));
+    }
+    Drop_Empty_Names(item);
+    return item;
+}
+
+TI2_Contents Read_Ti2_File(std::string_view bytes, const TagQuotes& quotes) {
+    TI2_Layout layout = Locate_Ti2_Blocks(bytes);
+    TI2_Contents contents;
+    contents.items.reserve(layout.blocks.size());
+    for (const TI2_Span& span : layout.blocks)
+        contents.items.push_back(Read_Ti2_Block(bytes, span, quotes));
+    contents.bad_count_warning = std::move(layout.bad_count_warning);
+    contents.last_block_name = std::move(layout.last_block_name);
     return contents;
 }
 

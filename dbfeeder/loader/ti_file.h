@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbfeeder/loader/ti_block.h"
@@ -23,9 +24,11 @@ struct TagQuotes {
     std::string close;
 };
 
+// Both readers take the file's bytes (Windows-1251 line file).
+
 // Line 1 block name, line 2 entry count, line 3 time, then three lines per entry; tag names are
 // normalised, values taken as they stand.
-TI_Block Read_Ti_File(const std::vector<std::string>& lines, const TagQuotes& quotes);
+TI_Block Read_Ti_File(std::string_view bytes, const TagQuotes& quotes);
 
 struct TI2_Item {
     TI_Block block;
@@ -43,9 +46,28 @@ struct TI2_Contents {
     std::string last_block_name;
 };
 
-// Reads the whole file before anything is stored, so a file that ends the cycle has stored
-// nothing and reading it again at the next cycle stores nothing twice.
-TI2_Contents Read_Ti2_File(const std::vector<std::string>& lines, const TagQuotes& quotes);
+// Where a block of a "*.TI2" file starts.
+struct TI2_Span {
+    std::size_t offset;  // of its first line in the file's bytes
+    std::size_t line;    // the index of that line, for the messages
+};
+
+struct TI2_Layout {
+    std::vector<TI2_Span> blocks;
+    // As in TI2_Contents.
+    std::optional<std::string> bad_count_warning;
+    std::string last_block_name;
+};
+
+// Finds the blocks of a file and checks everything that ends the cycle (a time that does not parse,
+// a file that ends inside a block) before anything is stored, so a file that ends the cycle has
+// stored nothing and reading it again at the next cycle stores nothing twice. The blocks found
+// then read without fail.
+TI2_Layout Locate_Ti2_Blocks(std::string_view bytes);
+TI2_Item Read_Ti2_Block(std::string_view bytes, const TI2_Span& span, const TagQuotes& quotes);
+
+// The whole file: located, then every block read.
+TI2_Contents Read_Ti2_File(std::string_view bytes, const TagQuotes& quotes);
 
 // The blocks in the layout of a hand-off file, the time in the system's short date and long time.
 std::vector<std::string> Ti2_Lines(const std::vector<TI_Block>& blocks);

@@ -5,6 +5,7 @@
 #include "dbfeeder/loader/loader_scans.h"
 #include "dbfeeder/loader/retry_file.h"
 #include "platform/textfile/text_file.h"
+#include "platform/textfile/whole_file.h"
 
 namespace dbfeeder {
 namespace {
@@ -18,11 +19,18 @@ bool Remove_File(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> Read_Input_File(const std::string& path) {
-    std::optional<std::vector<std::string>> lines = platform::ReadTextLines(path);
-    if (!lines && File_Size(path) >= 0)
+std::optional<std::string> Read_Input_Bytes(const std::string& path) {
+    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes && File_Size(path) >= 0)
         throw FileFormatError("Cannot open file \"" + path + "\"");
-    return lines;
+    return bytes;
+}
+
+std::optional<std::vector<std::string>> Read_Input_File(const std::string& path) {
+    const std::optional<std::string> bytes = Read_Input_Bytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return platform::SplitTextLines(*bytes);
 }
 
 void LoaderScans::Delete_Stored(const std::string& path, const std::string& failure) {
@@ -42,10 +50,10 @@ void LoaderScans::ScanSingleBlocks() {
 
 void LoaderScans::Handle_Single_Block(const std::string& path) {
     const bool current = File_Size(path) <= kCurrentFileBytes;
-    const std::optional<std::vector<std::string>> lines = Read_Input_File(path);
-    if (!lines)
+    const std::optional<std::string> bytes = Read_Input_Bytes(path);
+    if (!bytes)
         return;
-    const TI_Block block = Read_Ti_File(*lines, Quotes());
+    const TI_Block block = Read_Ti_File(*bytes, Quotes());
     const std::string failure = "Ошибка удления " + block.name;
     // Stored before but not deleted: only the deletion is tried again.
     if (undeleted_.Contains(path) || store_.Store_Block(block, current))
@@ -57,43 +65,44 @@ void LoaderScans::ScanHandoff() {
         Handle_Handoff(context_.InputFolder() + name);
 }
 
-void LoaderScans::Store_Handoff_Blocks(const TI2_Contents& contents, bool current, std::vector<int>& states) {
+void LoaderScans::Store_Handoff_Blocks(TI2_Reader& blocks, bool current, std::vector<int>& states) {
     const MinuteStore::Outcome done = [&states](std::size_t id, bool stored) {
         states[id] = stored ? kStored : kNotStored;
     };
-    for (std::size_t i = 0; i < contents.items.size(); ++i) {
-        for (const std::string& warning : contents.items[i].warnings)
-            context_.log.Log(warning);
-        if (!current && store_.Append(contents.items[i].block, i, done))
+    for (std::size_t i = 0; i < blocks.Size(); ++i) {
+        const TI2_Item& item = blocks.Item(i);
+        if (!current && store_.Append(item.block, item.warnings, i, done))
             continue;
-        done(i, store_.Store_Block(contents.items[i].block, current));
+        for (const std::string& warning : item.warnings)
+            context_.log.Log(warning);
+        done(i, store_.Store_Block(item.block, current));
     }
     store_.Flush(done);
 }
 
 void LoaderScans::Handle_Handoff(const std::string& path) {
     const bool current = File_Size(path) <= kCurrentFileBytes;
-    const std::optional<std::vector<std::string>> lines = Read_Input_File(path);
-    if (!lines)
+    const std::optional<std::string> bytes = Read_Input_Bytes(path);
+    if (!bytes)
         return;
-    const TI2_Contents contents = Read_Ti2_File(*lines, Quotes());
-    const std::string delete_failure = "Ошибка удаления " + contents.last_block_name;
+    TI2_Layout layout = Locate_Ti2_Blocks(*bytes);
+    const std::string delete_failure = "Ошибка удаления " + layout.last_block_name;
     if (undeleted_.Contains(path)) {
         Delete_Stored(path, delete_failure);
         return;
     }
-    std::vector<int> states(contents.items.size(), kUnsettled);
+    TI2_Reader blocks(*bytes, std::move(layout.blocks), Quotes());
+    std::vector<int> states(blocks.Size(), kUnsettled);
     const auto not_stored = [&] {
-        std::vector<TI_Block> blocks;
+        std::vector<TI_Block> left;
         for (std::size_t i = 0; i < states.size(); ++i)
             if (states[i] != kStored)
-                blocks.push_back(contents.items[i].block);
-        return blocks;
+                left.push_back(blocks.Item(i).block);
+        return left;
     };
-    const std::string retry_failure =
-        "Ошибка создания файла с ошибочной инф о ТИ " + contents.last_block_name;
+    const std::string retry_failure = "Ошибка создания файла с ошибочной инф о ТИ " + layout.last_block_name;
     try {
-        Store_Handoff_Blocks(contents, current, states);
+        Store_Handoff_Blocks(blocks, current, states);
     } catch (...) {
         // The blocks not yet stored move to a retry file, so the file is not stored twice when the
         // next cycle reads it again.
@@ -104,8 +113,8 @@ void LoaderScans::Handle_Handoff(const std::string& path) {
             context_.log.Log(retry_failure);
         throw;
     }
-    if (contents.bad_count_warning)
-        context_.log.Log(*contents.bad_count_warning);
+    if (layout.bad_count_warning)
+        context_.log.Log(*layout.bad_count_warning);
     // The blocks not stored must be safe in a retry file before their file goes; when it cannot be
     // written the file stays and is read again.
     if (!Write_Retry(not_stored())) {

@@ -1,5 +1,6 @@
 #include "platform/codepage/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -91,10 +92,14 @@ char32_t NextChar(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    std::string out;
+    // Most lines are plain ASCII, which is the same in both.
+    const auto first_high = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+    std::string out(bytes.begin(), first_high);
+    if (first_high == bytes.end())
+        return out;
     out.reserve(bytes.size() * 2);
-    for (char b : bytes)
-        AppendUtf8(out, ByteToChar(static_cast<uint8_t>(b)));
+    for (auto b = first_high; b != bytes.end(); ++b)
+        AppendUtf8(out, ByteToChar(static_cast<uint8_t>(*b)));
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -11,6 +12,8 @@ namespace platform {
 // end of the file is dropped too); a last line without a line end still counts, so an empty file has
 // no lines. Empty when the file is missing or cannot be read.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
+// The same for bytes already read.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // Replaces the file atomically (see SaveFileAtomic) with the lines in Windows-1251, each one,
 // the last included, ended by CR LF. Characters the code page lacks are written as "?".

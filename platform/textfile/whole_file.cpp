@@ -94,6 +94,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (fd.get() < 0)
         return std::nullopt;
     std::string content;
+    // One allocation for the whole file: a backlog file runs to tens of megabytes.
+    struct stat info;
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode))
+        content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -6,6 +6,7 @@
 #include "dbfeeder/loader/retry_file.h"
 #include "dbfeeder/loader/tag_name.h"
 #include "dbfeeder/loader/ti_file.h"
+#include "platform/codepage/cp1251.h"
 
 namespace dbfeeder {
 namespace {
@@ -46,18 +47,52 @@ TEST(DateText, SystemFormats) {
     EXPECT_EQ(Format_Date_Time_Text(*Parse_Db_Date_Time("2025-03-05T14:07:09.000")), "05.03.2025 14:07:09");
 }
 
+// The lines as a Windows-1251 file with CR LF line ends.
+std::string File_Bytes(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return platform::Utf8ToCp1251(text);
+}
+
 TEST(Ti2File, ReadingStopsAtACountThatIsNoNumberAndFailsOnABrokenDate) {
     const std::vector<std::string> lines = {"TI1min_A", "1", "05.03.2025 14:07:00", "Psum", "-12345678", "0",
                                             "TI1min_B", "x", "05.03.2025 14:07:00", "Psum", "1",         "0"};
-    const TI2_Contents contents = Read_Ti2_File(lines, {});
+    const TI2_Contents contents = Read_Ti2_File(File_Bytes(lines), {});
     ASSERT_EQ(contents.items.size(), 1u);
     EXPECT_EQ(contents.items[0].block.entries[0].value, "0");
     EXPECT_EQ(contents.bad_count_warning, "Предупреждение: кол-во записей TI1min_B не Integer ");
     std::vector<std::string> broken = lines;
     broken[2] = "yesterday";
-    EXPECT_THROW(Read_Ti2_File(broken, {}), FileFormatError);
-    EXPECT_THROW(Read_Ti2_File({"TI1min_A", "2", "05.03.2025 14:07:00", "Psum", "1", "0"}, {}),
+    EXPECT_THROW(Read_Ti2_File(File_Bytes(broken), {}), FileFormatError);
+    EXPECT_THROW(Read_Ti2_File(File_Bytes({"TI1min_A", "2", "05.03.2025 14:07:00", "Psum", "1", "0"}), {}),
                  FileFormatError);
+}
+
+TEST(Ti2File, LineEndsAndCodePage) {
+    const std::string cyrillic = platform::Utf8ToCp1251("Ток-А");
+    const std::string texts[] = {
+        "TI1min_A\r\n1\r\n05.03.2025 14:07:00\r\n" + cyrillic + "\r\n1.5\r\n0\r\n",
+        "TI1min_A\n1\n05.03.2025 14:07:00\n" + cyrillic + "\n1.5\n0",
+        "TI1min_A\r\n1\r\n05.03.2025 14:07:00\r\n" + cyrillic + "\r\n1.5\r\n0\r",
+    };
+    for (const std::string& text : texts) {
+        const TI2_Contents contents = Read_Ti2_File(text, {});
+        ASSERT_EQ(contents.items.size(), 1u) << text;
+        const TI_Block& block = contents.items[0].block;
+        ASSERT_EQ(block.entries.size(), 1u);
+        EXPECT_EQ(block.entries[0].tag, "Ток_А");
+        EXPECT_EQ(block.entries[0].value, "1.5");
+        EXPECT_EQ(block.entries[0].third, "0");
+    }
+    // Fewer than three lines hold no block; a further block needs six lines.
+    EXPECT_TRUE(Read_Ti2_File("TI1min_A\r\n1\r\n", {}).items.empty());
+    const std::string second = texts[0] + "TI1min_B\r\n1\r\n05.03.2025 14:07:00\r\nPsum\r\n2\r\n";
+    EXPECT_EQ(Read_Ti2_File(second, {}).items.size(), 1u);
+    EXPECT_EQ(Read_Ti2_File(second + "0", {}).items.size(), 2u);
+}
+
+TEST(RetryFile, Name) {
     EXPECT_EQ(Retry_File_Name({2025, 3, 5, 14, 7, 9, 42}, 815), "ti2t05_03_2025_14_07_09_042815.TI2");
 }
 

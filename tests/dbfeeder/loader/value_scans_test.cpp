@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "platform/textfile/text_file.h"
 #include "tests/dbfeeder/loader/loader_fixture.h"
@@ -54,6 +55,17 @@ TEST_P(ValueScans, BrokenValueAndEmptyTagName) {
     EXPECT_THAT(Decimals("SELECT Ua FROM TI1min_M1"), ElementsAre("0.00"));
     EXPECT_THAT(Decimals("SELECT U_ab FROM TI1min_M1"), ElementsAre("NULL"));
     EXPECT_EQ(Query("SELECT * FROM TI1min_M1").at(0).size(), 3u);  // DTa, Ua, U_ab
+}
+
+TEST_P(ValueScans, TIRowsAreLookedUpWithLike) {
+    Put("a.TI2", Block("M0", "05.03.2025 14:07:00", {{"Psum", "1.00"}}));
+    scans_->ScanHandoff();
+    ASSERT_TRUE(db_->Exec("INSERT INTO TI (NamePS, NameTI) VALUES ('M1', 'UXab')"));
+    // "U_ab" as a LIKE pattern matches the row already there; "Psum" gets its own.
+    Put("b.TI2", Block("M1", "05.03.2025 14:08:00", {{"U-ab", "2.00"}, {"Psum", "3.00"}}));
+    scans_->ScanHandoff();
+    EXPECT_THAT(Column("SELECT NameTI FROM TI WHERE NamePS = 'M1' ORDER BY NameTI"),
+                ElementsAre("Psum", "UXab"));
 }
 
 TEST_P(ValueScans, CurrentValueFlagEndsAt42000Bytes) {
@@ -166,27 +178,47 @@ TEST_P(ValueScans, ErrorEndingTheCycleMidFileStoresNothingTwice) {
 }
 
 TEST_P(ValueScans, BacklogFileIsStoredInTransactions) {
-    // Over 42000 bytes: 800 blocks of 2 meters, stored through transactions with reconnections.
+    // Over 42000 bytes: 1200 blocks of 2 meters (enough to be read on the reader's thread), stored
+    // through transactions with reconnections; blocks 150 and 700 hold a value that is no number.
+    constexpr int kBlocks = 1200;
+    const std::set<int> broken = {150, 700};
     std::vector<std::string> lines;
-    for (int i = 0; i < 800; ++i) {
+    for (int i = 0; i < kBlocks; ++i) {
         char time[32];
-        std::snprintf(time, sizeof time, "05.03.2025 %02d:%02d:00", 10 + i / 60, i % 60);
-        const auto block =
-            Block(i % 2 ? "M1" : "M2", time,
-                  {{"Psum", std::to_string(i) + ".00"}, {"Qsum", "123456.78"}, {"error", "0"}});
+        std::snprintf(time, sizeof time, "%02d.03.2025 %02d:%02d:00", 5 + i / 1440, i / 60 % 24, i % 60);
+        const auto block = Block(i % 2 ? "M1" : "M2", time,
+                                 {{"Psum", std::to_string(i) + ".00"},
+                                  {"Qsum", broken.count(i) ? "12,5" : "123456.78"},
+                                  {"error", "0"}});
         lines.insert(lines.end(), block.begin(), block.end());
     }
     ASSERT_GT(File_Size(Put("TI.TI2", lines)), kCurrentFileBytes);
     scans_->ScanHandoff();
     EXPECT_THAT(Folder(), ElementsAre());
-    EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M1"), ElementsAre("400"));
-    EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M2"), ElementsAre("400"));
-    EXPECT_THAT(Decimals("SELECT SUM(Psum) FROM TI1min_M1"), ElementsAre("160000.00"));
-    // Stored meter by meter, still reconnected after every 101 inserts.
-    EXPECT_EQ(
-        std::count_if(messages_.begin(), messages_.end(),
-                      [](const std::string& m) { return m.rfind("Cоединение прошло удачно ", 0) == 0; }),
-        800 / 101);
+    EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M1"), ElementsAre("600"));
+    EXPECT_THAT(Column("SELECT COUNT(*) FROM TI1min_M2"), ElementsAre("600"));
+    EXPECT_THAT(Decimals("SELECT SUM(Psum) FROM TI1min_M1"), ElementsAre("360000.00"));
+    EXPECT_THAT(Decimals("SELECT SUM(Qsum) FROM TI1min_M2"),
+                ElementsAre("73827154.44"));  // 598 values, 2 zeros
+    // The log reads as if every block had been stored on its own: a block's warning comes before its
+    // insert, a reconnection after every 101 inserts.
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (broken.count(i))
+            expected.push_back("warning " + std::to_string(i));
+        if ((i + 1) % 101 == 0)
+            expected.push_back("reconnected");
+    }
+    std::vector<std::string> seen;
+    for (const std::string& m : messages_) {
+        if (m.rfind("Cоединение прошло удачно ", 0) == 0)
+            seen.push_back("reconnected");
+        for (const int i : broken)
+            if (m.find("не Float") != std::string::npos &&
+                m.find(lines[static_cast<std::size_t>(i) * 12 + 2]) != std::string::npos)
+                seen.push_back("warning " + std::to_string(i));
+    }
+    EXPECT_EQ(seen, expected);
     EXPECT_THAT(Column("SELECT COUNT(*) FROM TI WHERE val IS NOT NULL"), ElementsAre("0"));
 }
 
