@@ -63,4 +63,9 @@ const TI2_Item& TI2_Reader::Item(std::size_t index) {
     return items_[index];
 }
 
+void TI2_Reader::Release(std::size_t index) {
+    if (index < seen_ready_)
+        items_[index] = TI2_Item{};
+}
+
 }  // namespace dbfeeder

@@ -26,6 +26,9 @@ class TI2_Reader {
     std::size_t Size() const { return items_.size(); }
     // The block at `index`, waiting until it is read; it stays in place while the reader lives.
     const TI2_Item& Item(std::size_t index);
+    // Frees a block handed out before and no longer needed (stored), so that a backlog is not held
+    // in memory whole and the thread reuses the memory.
+    void Release(std::size_t index);
 
   private:
     void Read_All();

@@ -66,8 +66,10 @@ void LoaderScans::ScanHandoff() {
 }
 
 void LoaderScans::Store_Handoff_Blocks(TI2_Reader& blocks, bool current, std::vector<int>& states) {
-    const MinuteStore::Outcome done = [&states](std::size_t id, bool stored) {
+    const MinuteStore::Outcome done = [&states, &blocks](std::size_t id, bool stored) {
         states[id] = stored ? kStored : kNotStored;
+        if (stored)
+            blocks.Release(id);
     };
     for (std::size_t i = 0; i < blocks.Size(); ++i) {
         const TI2_Item& item = blocks.Item(i);
