@@ -1,7 +1,7 @@
 // A backlog hand-off file of 100,000 blocks (100 meters, 20 tags each, as trelmo writes them)
 // loaded by the hand-off scan, next to a plain bulk insert of the same rows in one transaction on
-// the same engine. Prints the ratio of the two rates per engine. PostgreSQL runs when the TRELMO_PG_*
-// variables name a server (tools/pg_cluster).
+// the same engine. Prints the ratio of the two median rates per engine. PostgreSQL runs when the
+// TRELMO_PG_* variables name a server (tools/pg_cluster).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include "bench/web/bench_tables.h"
 #include "dbfeeder/loader/loader_scans.h"
@@ -32,6 +33,7 @@ int Passes() {
     return passes ? std::max(1, std::atoi(passes)) : 1000;
 }
 const double kBlocks = kMeters * Passes();
+constexpr int kRepetitions = 3;
 
 // The file's bytes: write passes one minute apart, of 100 meters each.
 const std::string& Backlog_File() {
@@ -48,7 +50,14 @@ const std::string& Backlog_File() {
     return bytes;
 }
 
-std::map<std::string, double> rates;  // blocks per second by benchmark name
+// Blocks per second by benchmark name, one per repetition: the disk makes single runs vary widely,
+// so the ratios are taken from the medians.
+std::map<std::string, std::vector<double>> rates;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 struct Session {
     explicit Session(DatabaseKind kind) : fresh(kind), db(dbfeeder::MakeQtDatabase()) {}
@@ -75,7 +84,7 @@ bool Open(benchmark::State& state, Session& session) {
 void Report(benchmark::State& state, const std::string& name, double seconds) {
     state.SetIterationTime(seconds);
     state.counters["blocks_per_second"] = kBlocks / seconds;
-    rates[name] = kBlocks / seconds;
+    rates[name].push_back(kBlocks / seconds);
 }
 
 void BM_HandoffScan(benchmark::State& state, DatabaseKind kind, const std::string& name) {
@@ -158,6 +167,7 @@ void BM_BulkInsert(benchmark::State& state, DatabaseKind kind, const std::string
 void Register(DatabaseKind kind, const std::string& engine) {
     benchmark::RegisterBenchmark(("HandoffScan/" + engine).c_str(), BM_HandoffScan, kind, "scan/" + engine)
         ->Iterations(1)
+        ->Repetitions(kRepetitions)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
     for (const int reconnect_every : {0, 101}) {
@@ -165,6 +175,7 @@ void Register(DatabaseKind kind, const std::string& engine) {
         benchmark::RegisterBenchmark((variant + engine).c_str(), BM_BulkInsert, kind, variant + engine,
                                      reconnect_every)
             ->Iterations(1)
+            ->Repetitions(kRepetitions)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
     }
@@ -185,11 +196,14 @@ int main(int argc, char** argv) {
         const auto floor = rates.find("BulkInsertReconnecting/" + engine);
         if (scan == rates.end() || bulk == rates.end() || floor == rates.end())
             continue;
-        std::cout << engine << ": hand-off scan " << static_cast<long>(scan->second)
-                  << " blocks/s; bulk insert " << static_cast<long>(bulk->second) << " blocks/s, ratio "
-                  << scan->second / bulk->second << "; bulk insert reconnecting every 101 rows "
-                  << static_cast<long>(floor->second) << " blocks/s, ratio " << scan->second / floor->second
-                  << "\n";
+        const double scan_rate = Median(scan->second);
+        const double bulk_rate = Median(bulk->second);
+        const double floor_rate = Median(floor->second);
+        std::cout << engine << " (medians of " << kRepetitions << " runs): hand-off scan "
+                  << static_cast<long>(scan_rate) << " blocks/s; bulk insert " << static_cast<long>(bulk_rate)
+                  << " blocks/s, ratio " << scan_rate / bulk_rate
+                  << "; bulk insert reconnecting every 101 rows " << static_cast<long>(floor_rate)
+                  << " blocks/s, ratio " << scan_rate / floor_rate << "\n";
     }
     return 0;
 }
