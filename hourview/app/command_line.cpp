@@ -110,7 +110,8 @@ std::string Usage() {
            "  --screenshot PNG   load the window (with --open), save a picture of it and quit\n"
            "  --help             this text\n"
            "\n"
-           "Exit status: 0 done, 1 the report failed, 2 wrong arguments or no program folder.\n";
+           "Exit status: 0 done, 1 the report failed or the file holds no profile lines, 2 wrong arguments\n"
+           "or no program folder.\n";
 }
 
 }  // namespace hourview

@@ -13,6 +13,8 @@ const char* ReadFailure(ProfileView::Outcome outcome) {
     switch (outcome) {
         case ProfileView::Outcome::Shown:
             return nullptr;
+        case ProfileView::Outcome::Empty:
+            return "holds no profile lines";
         case ProfileView::Outcome::Cleared:
             return "is not a file";
         case ProfileView::Outcome::Ignored:
@@ -24,15 +26,26 @@ const char* ReadFailure(ProfileView::Outcome outcome) {
     return "cannot be read";
 }
 
+std::string LinesSkipped(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " unreadable line" : " unreadable lines") + " skipped";
+}
+
 }  // namespace
 
 int RunExport(const CommandLine& command, const std::filesystem::path& program_folder, std::ostream& errors) {
     const ViewerSettings settings = LoadViewerSettings(program_folder);
     ProfileView view;
     if (const char* failure = ReadFailure(view.Select(command.profile, settings.E_Shapka_Table))) {
-        errors << "hourview: " << command.profile << " " << failure << "\n";
+        errors << "hourview: " << command.profile << " " << failure;
+        if (view.SkippedLines() > 0)
+            errors << " (" << LinesSkipped(view.SkippedLines()) << ")";
+        errors << "\n";
         return 1;
     }
+    // The report is still written; the operator hears what it leaves out.
+    if (view.SkippedLines() > 0)
+        errors << "hourview: " << command.profile << ": " << LinesSkipped(view.SkippedLines())
+               << ", the report leaves them out\n";
     FileReportOutput output(command.output);
     std::optional<std::string> error;
     if (command.export_kind == ReportKind::Xlsx) {

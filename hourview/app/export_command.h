@@ -9,7 +9,8 @@
 namespace hourview {
 
 // Reads the profile file with the captions of the program folder's settings and writes the report.
-// Returns the exit status: 0 written, 1 failed (the reason goes to `errors`).
+// Returns the exit status: 0 written, 1 failed (the reason goes to `errors`), also for a file with no
+// profile lines. Lines left out as unreadable are counted on `errors` either way.
 int RunExport(const CommandLine& command, const std::filesystem::path& program_folder, std::ostream& errors);
 
 }  // namespace hourview

@@ -1,6 +1,7 @@
 #include "hourview/table/month_fold.h"
 
 #include <string_view>
+#include <vector>
 
 #include "hourview/table/profile_field.h"
 #include "hourview/table/utf8_text.h"
@@ -58,30 +59,30 @@ bool MonthFold::DayHasData(int day) const {
     return false;
 }
 
-MonthFold FoldProfileLines(const std::vector<std::string>& lines) {
-    MonthFold fold;
+bool MonthFold::Add(const std::string& line) {
     constexpr std::size_t kMinChars = 17;  // "longer than 16 characters"
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::vector<std::size_t> at = CharOffsets(line, kMinChars);
-        if (at.size() < kMinChars)
-            continue;
-        const int day = TwoDigits(line, at, 0);
-        const int hour = TwoDigits(line, at, 9);
-        if (day < 1 || day > kMonthDays || hour < 0 || hour >= kDayHours)
-            continue;
-        AddLine(fold.slots[day - 1][hour], line);
-    }
+    const std::vector<std::size_t> at = CharOffsets(line, kMinChars);
+    if (at.size() < kMinChars)
+        return false;
+    const int day = TwoDigits(line, at, 0);
+    const int hour = TwoDigits(line, at, 9);
+    if (day < 1 || day > kMonthDays || hour < 0 || hour >= kDayHours)
+        return false;
+    AddLine(slots[day - 1][hour], line);
+    return true;
+}
+
+std::optional<std::string> MonthFold::MonthLabel() const {
     // The label comes from the hour read last when the month is walked day by day, hour by hour.
-    for (int day = kMonthDays; day >= 1 && !fold.month_label; --day)
-        for (int hour = kDayHours - 1; hour >= 0 && !fold.month_label; --hour) {
-            const HourSlot& slot = fold.Slot(day, hour);
+    for (int day = kMonthDays; day >= 1; --day)
+        for (int hour = kDayHours - 1; hour >= 0; --hour) {
+            const HourSlot& slot = Slot(day, hour);
             if (slot.has_data) {
                 const std::vector<std::size_t> at = CharOffsets(slot.line, 9);
-                fold.month_label = slot.line.substr(at[3], at[8] - at[3]);
+                return slot.line.substr(at[3], at[8] - at[3]);
             }
         }
-    return fold;
+    return std::nullopt;
 }
 
 }  // namespace hourview

@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace hourview {
 
@@ -24,17 +23,18 @@ struct HourSlot {
 
 struct MonthFold {
     std::array<std::array<HourSlot, kDayHours>, kMonthDays> slots;  // [day - 1][hour]
-    // "mm.yy" of the last line of the latest hour that has data; empty when no line fell into any hour.
-    std::optional<std::string> month_label;
 
     const HourSlot& Slot(int day, int hour) const { return slots[day - 1][hour]; }
     bool DayHasData(int day) const;
-};
 
-// Folds every line after the first (the header). A line belongs to day d and hour h when it is
-// longer than 16 characters and its characters 1-2 and 10-11 are d and h as two digits; other lines
-// are ignored. An hour with an unreadable or negative value in any of its lines keeps that value
-// unknown, so a misread half never passes for the hour's total.
-MonthFold FoldProfileLines(const std::vector<std::string>& lines);
+    // Folds one line after the header (the first line). A line belongs to day d and hour h when it is
+    // longer than 16 characters and its characters 1-2 and 10-11 are d and h as two digits; false for
+    // any other line, which is left out. An hour with an unreadable or negative value in any of its
+    // lines keeps that value unknown, so a misread half never passes for the hour's total.
+    bool Add(const std::string& line);
+
+    // "mm.yy" of the last line of the latest hour that has data; empty when no line fell into any hour.
+    std::optional<std::string> MonthLabel() const;
+};
 
 }  // namespace hourview

@@ -1,10 +1,12 @@
 #include "hourview/table/profile_view.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "hourview/table/month_fold.h"
 #include "hourview/table/month_table.h"
-#include "platform/textfile/text_file.h"
+#include "platform/textfile/text_line_stream.h"
 
 namespace hourview {
 namespace {
@@ -21,9 +23,31 @@ class ReadingScope {
     bool& flag_;
 };
 
+// Blanks as the field rule skips them: control characters and the space.
+bool IsBlank(const std::string& line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// One pass over a file's lines, folded as they come, so that no file is ever held whole.
+struct FileFold {
+    std::optional<std::string> header;
+    MonthFold month;
+    std::size_t profile_lines = 0;
+    std::size_t skipped_lines = 0;
+
+    void Take(const std::string& line) {
+        if (!header)
+            header = line;
+        else if (month.Add(line))
+            ++profile_lines;
+        else if (!IsBlank(line) && line != *header)
+            ++skipped_lines;
+    }
+};
+
 }  // namespace
 
-ProfileView::ProfileView() : reader_(platform::ReadTextLines) {}
+ProfileView::ProfileView() : reader_(platform::StreamTextLines) {}
 
 ProfileView::Outcome ProfileView::Select(const std::string& path, const std::string& captions) {
     if (reading_)
@@ -32,20 +56,21 @@ ProfileView::Outcome ProfileView::Select(const std::string& path, const std::str
     if (!std::filesystem::is_regular_file(path, error)) {
         table_.ClearBody();
         source_.clear();
+        skipped_lines_ = 0;
         return Outcome::Cleared;
     }
     if (path.find(".txt") == std::string::npos)
         return Outcome::Ignored;
     ReadingScope scope(reading_);
-    const std::optional<std::vector<std::string>> lines = reader_(path);
-    if (!lines)
+    FileFold file;
+    if (!reader_(path, [&file](const std::string& line) { file.Take(line); }))
         return Outcome::Unreadable;
-    const MonthFold fold = FoldProfileLines(*lines);
-    if (fold.month_label)
-        month_label_ = *fold.month_label;
-    table_ = MakeMonthTable(fold, lines->empty() ? std::string() : lines->front(), captions, month_label_);
+    if (const std::optional<std::string> label = file.month.MonthLabel())
+        month_label_ = *label;
+    table_ = MakeMonthTable(file.month, file.header.value_or(std::string()), captions, month_label_);
     source_ = path;
-    return Outcome::Shown;
+    skipped_lines_ = file.skipped_lines;
+    return file.profile_lines > 0 ? Outcome::Shown : Outcome::Empty;
 }
 
 }  // namespace hourview

@@ -1,10 +1,9 @@
 #pragma once
 // What the viewer shows: the table of the profile file last read, its month label and the file.
 
+#include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "hourview/table/hour_table.h"
 
@@ -12,11 +11,13 @@ namespace hourview {
 
 class ProfileView {
   public:
-    // Reads the lines of a file in UTF-8; empty when it cannot be read.
-    using LineReader = std::function<std::optional<std::vector<std::string>>(const std::string& path)>;
+    // Hands every line of a file to `each` in UTF-8, one at a time; false when it cannot be read.
+    using LineReader = std::function<bool(const std::string& path,
+                                          const std::function<void(const std::string& line)>& each)>;
 
     enum class Outcome {
         Shown,       // the file is in the table
+        Empty,       // the file holds no profile lines: the table shows its month without values
         Busy,        // a file is being read: "Table is show"
         Cleared,     // not a file (a folder): the table body is emptied, its size kept
         Ignored,     // a file whose path has no ".txt"
@@ -35,6 +36,9 @@ class ProfileView {
     std::string& MonthLabel() { return month_label_; }
     // The file the table was read from; empty when the table shows none.
     const std::string& Source() const { return source_; }
+    // Lines of that file left out as unreadable: after the header, neither a profile line, nor blank,
+    // nor a repeat of the header.
+    std::size_t SkippedLines() const { return skipped_lines_; }
     bool Reading() const { return reading_; }
 
   private:
@@ -42,6 +46,7 @@ class ProfileView {
     HourTable table_;
     std::string month_label_;
     std::string source_;
+    std::size_t skipped_lines_ = 0;
     bool reading_ = false;
 };
 

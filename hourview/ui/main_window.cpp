@@ -116,11 +116,19 @@ void MainWindow::ShowStartupMessage() {
 }
 
 void MainWindow::OnNodeSelected(const QString& path) {
-    if (view_.Select(path.toStdString(), settings_.E_Shapka_Table) == ProfileView::Outcome::Busy) {
+    const ProfileView::Outcome outcome = view_.Select(path.toStdString(), settings_.E_Shapka_Table);
+    if (outcome == ProfileView::Outcome::Busy) {
         messages_.Show("Table is show");
         return;
     }
     table_model_->SetTable(&view_.Table());
+    // An empty table or a missing hour must not pass for a meter that used nothing.
+    const QString skipped = QString("пропущено нечитаемых строк: %1").arg(view_.SkippedLines());
+    if (outcome == ProfileView::Outcome::Empty)
+        messages_.Show("Файл " + path + " не содержит строк профиля мощности" +
+                       (view_.SkippedLines() > 0 ? " (" + skipped + ")" : QString()) + ".");
+    else if (outcome == ProfileView::Outcome::Shown && view_.SkippedLines() > 0)
+        messages_.Show("В файле " + path + " " + skipped + ".");
 }
 
 void MainWindow::ExportExcel(ReportForm form) {

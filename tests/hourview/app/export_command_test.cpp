@@ -63,5 +63,36 @@ TEST_F(ExportCommandTest, FailuresAreExplainedWithStatus1) {
     EXPECT_FALSE(std::filesystem::exists(dir_.File("x.ods")));
 }
 
+TEST_F(ExportCommandTest, FilesWithoutProfileLinesFailAndUnreadableLinesAreCounted) {
+    using hourview_test::ProfileBytes;
+    using hourview_test::ProfileLine;
+    using namespace std::string_literals;
+    const std::string good = ProfileLine(1, "02.23", 0, 0, "1", "2");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        const char* error;  // what standard error says, after the file's path
+    } const cases[] = {
+        {"empty", "", 1, " holds no profile lines\n"},
+        {"header only", ProfileBytes({}), 1, " holds no profile lines\n"},
+        {"a picture", "\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR\x00\x00\x01\x00\n\xFF\xD8\xFF\xE0 JFIF"s, 1,
+         " holds no profile lines (2 unreadable lines skipped)\n"},
+        {"unreadable lines among good ones", ProfileBytes({good, "01.02.23 00:3", good, "}{"}), 0,
+         ": 2 unreadable lines skipped, the report leaves them out\n"},
+        {"one unreadable line", ProfileBytes({good, "#"}), 0,
+         ": 1 unreadable line skipped, the report leaves them out\n"},
+        {"good", ProfileBytes({good}), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        profile_ = dir_.Write("M_pr1.txt", c.bytes);
+        std::filesystem::remove(dir_.File("r.xlsx"));
+        errors_.str("");
+        EXPECT_EQ(Run(ReportKind::Xlsx, ReportForm::One, "r.xlsx"), c.status) << c.name;
+        EXPECT_EQ(errors_.str(), c.error ? "hourview: " + profile_ + c.error : "") << c.name;
+        EXPECT_EQ(std::filesystem::exists(dir_.File("r.xlsx")), c.status == 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace hourview

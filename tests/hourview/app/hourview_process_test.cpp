@@ -57,6 +57,15 @@ TEST_F(HourviewProcessTest, HelpAndMistakes) {
     EXPECT_NE(dir_.Read("err.txt").find("cannot enter the program folder"), std::string::npos);
 }
 
+TEST_F(HourviewProcessTest, AFileWithoutProfileLinesIsNoReport) {
+    dir_.Write("junk_pr1.txt", "PK\x03\x04\x14\n\x08\x08 not a profile");
+    EXPECT_EQ(Run("--dir . --export ods junk_pr1.txt -o r.ods"), 1);
+    EXPECT_NE(dir_.Read("err.txt").find("junk_pr1.txt holds no profile lines (1 unreadable line skipped)"),
+              std::string::npos)
+        << dir_.Read("err.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("r.ods")));
+}
+
 // True once the process catches SIGTERM, read from its signal mask in /proc.
 bool CatchesSigterm(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

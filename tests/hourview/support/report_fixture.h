@@ -18,10 +18,10 @@ inline constexpr const char* kCaptions = "Дата;Время;Энергия;М�
 inline hourview::HourTable MonthTable(int days, const std::string& month,
                                       const std::function<double(int, int)>& energy,
                                       const std::string& captions = kCaptions) {
-    std::vector<std::string> lines = MonthLines(days, month, energy);
-    lines.insert(lines.begin(), kProfileHeader);
-    const hourview::MonthFold fold = hourview::FoldProfileLines(lines);
-    return hourview::MakeMonthTable(fold, kProfileHeader, captions, *fold.month_label);
+    hourview::MonthFold fold;
+    for (const std::string& line : MonthLines(days, month, energy))
+        fold.Add(line);
+    return hourview::MakeMonthTable(fold, kProfileHeader, captions, *fold.MonthLabel());
 }
 
 class RecordingOutput : public hourview::ReportOutput {

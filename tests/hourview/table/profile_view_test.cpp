@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/textfile/text_file.h"
+#include <random>
+
+#include "platform/textfile/text_line_stream.h"
 #include "tests/hourview/support/profile_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,19 +147,66 @@ TEST_F(ProfileViewTest, MonthLabelComesFromTheLinesAndStaysWhenAFileHasNone) {
     Show({ProfileLine(1, "03.24", 0, 0, "1", "2")});
     EXPECT_EQ(view_.MonthLabel(), "03.24");
     view_.MonthLabel() = "03";  // as an Excel export leaves it
-    Show({"no data here"});
+    ASSERT_EQ(view_.Select(dir_.Write("Meter_pr1.txt", ProfileBytes({"no data here"})), kCaptions),
+              ProfileView::Outcome::Empty);
     EXPECT_EQ(Table().Cell(0, 1), "01.03");
     Show({ProfileLine(1, "04.24", 0, 0, "1", "2")});
     EXPECT_EQ(view_.MonthLabel(), "04.24");
 }
 
+// Lines of bytes from a fixed generator, without line ends of their own: a file that is no profile.
+std::string RandomLines(int lines) {
+    std::mt19937 bytes(20240305);
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        for (int i = 0; i < 60; ++i) {
+            const char byte = static_cast<char>(bytes() & 0xFF);
+            text += byte == '\n' || byte == '\r' ? '.' : byte;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+TEST_F(ProfileViewTest, FilesSayWhetherTheyHoldProfileLinesAndHowManyWereUnreadable) {
+    const std::string good = ProfileLine(5, "03.24", 13, 0, "1.5", "3");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ProfileView::Outcome outcome;
+        std::size_t skipped;
+    } const cases[] = {
+        {"empty", "", ProfileView::Outcome::Empty, 0},
+        {"header only", ProfileBytes({}), ProfileView::Outcome::Empty, 0},
+        {"random bytes", RandomLines(100), ProfileView::Outcome::Empty, 99},
+        {"blank lines and the header again", ProfileBytes({"", "  \t", hourview_test::kProfileHeader}),
+         ProfileView::Outcome::Empty, 0},
+        {"unreadable lines among good ones",
+         ProfileBytes({good, "05.03.24 13:3", "garbage;1;2;-;-;", "", "xx.03.24 14:00;1;2;-;-;",
+                       ProfileLine(5, "03.24", 13, 30, "2.5", "5")}),
+         ProfileView::Outcome::Shown, 3},
+        {"good", ProfileBytes({good}), ProfileView::Outcome::Shown, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view_.Select(dir_.Write("Meter_pr1.txt", c.bytes), kCaptions), c.outcome) << c.name;
+        EXPECT_EQ(view_.SkippedLines(), c.skipped) << c.name;
+        EXPECT_EQ(view_.Source(), dir_.File("Meter_pr1.txt")) << c.name;
+    }
+    // The good lines around the unreadable ones still fold into their hour.
+    ASSERT_EQ(view_.Select(dir_.Write("Meter_pr1.txt", cases[4].bytes), kCaptions),
+              ProfileView::Outcome::Shown);
+    EXPECT_EQ(Table().Cell(2, Row(5, 13)), "4");
+    EXPECT_EQ(Table().Cell(3, Row(5, 13)), "4");
+    EXPECT_EQ(view_.Select(dir_.path().string(), kCaptions), ProfileView::Outcome::Cleared);
+    EXPECT_EQ(view_.SkippedLines(), 0u);
+}
+
 TEST(ProfileViewReaderTest, UnreadableFileLeavesTheTable) {
     testsupport::TempDir dir;
     bool fail = false;
-    ProfileView view([&](const std::string& path) -> std::optional<std::vector<std::string>> {
-        if (fail)
-            return std::nullopt;
-        return platform::ReadTextLines(path);
+    ProfileView view([&](const std::string& path, const std::function<void(const std::string&)>& each) {
+        // A read that breaks off midway: the lines so far must not reach the table.
+        return platform::StreamTextLines(path, each) && !fail;
     });
     const std::string path = dir.Write("a.txt", ProfileBytes({ProfileLine(1, "03.24", 0, 0, "1", "2")}));
     ASSERT_EQ(view.Select(path, ""), ProfileView::Outcome::Shown);
@@ -173,9 +222,9 @@ TEST(ProfileViewReaderTest, SelectionWhileReadingIsRefused) {
     const std::string path = dir.Write("a.txt", ProfileBytes({ProfileLine(1, "03.24", 0, 0, "1", "2")}));
     ProfileView* self = nullptr;
     std::optional<ProfileView::Outcome> nested;
-    ProfileView view([&](const std::string& p) {
+    ProfileView view([&](const std::string& p, const std::function<void(const std::string&)>& each) {
         nested = self->Select(p, "");
-        return platform::ReadTextLines(p);
+        return platform::StreamTextLines(p, each);
     });
     self = &view;
     EXPECT_EQ(view.Select(path, ""), ProfileView::Outcome::Shown);

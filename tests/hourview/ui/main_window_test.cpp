@@ -112,6 +112,32 @@ TEST_F(MainWindowTest, TreeStartsAtTheProgramFolderAndAFileFillsTheTable) {
     EXPECT_TRUE(messages_.shown.empty());
 }
 
+TEST_F(MainWindowTest, FilesWithoutProfileLinesOrWithUnreadableLinesAreReported) {
+    using namespace std::string_literals;
+    const std::string good = hourview_test::ProfileLine(1, "04.24", 0, 0, "1", "2");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* before;  // the message: before and after the file's path
+        const char* after;
+    } const cases[] = {
+        {"empty", "", "Файл ", " не содержит строк профиля мощности."},
+        {"random bytes", "MZ\x90\x00\x03\n\xE8\x10\x00\x3E\n\x90\x90"s, "Файл ",
+         " не содержит строк профиля мощности (пропущено нечитаемых строк: 2)."},
+        {"unreadable lines among good ones", hourview_test::ProfileBytes({good, "01.04.24 00:3", good, "?"}),
+         "В файле ", " пропущено нечитаемых строк: 2."},
+    };
+    auto window = Open();
+    for (const Case& c : cases) {
+        const std::string path = dir_.Write("profils/2024/04/Bad_pr1.txt", c.bytes);
+        messages_.shown.clear();
+        window->SelectPath(QString::fromStdString(path));
+        ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages_.shown[0].toStdString(), c.before + path + c.after) << c.name;
+    }
+    EXPECT_EQ(Grid(*window)->data(Grid(*window)->index(0, 2)).toString(), "2");  // the good lines are shown
+}
+
 TEST_F(MainWindowTest, TreeRootComesFromTheDirSettingBelowTheProgramFolder) {
     dir_.Write("conf_csv.ini", "[csv]\r\ndir=profils\r\n");
     auto window = Open();
