@@ -34,16 +34,16 @@ double Merge(double folded, double value, double merged) {
 }
 
 void AddLine(HourSlot& slot, const std::string& line) {
-    const double energy = ProfileNumber(ProfileField(line, 2));
-    const double power = ProfileNumber(ProfileField(line, 3));
+    const double energy = ProfileValue(line, 2);
+    const double power = ProfileValue(line, 3);
     if (slot.has_data) {
         slot.energy = Merge(slot.energy, energy, slot.energy + energy);
         slot.power = Merge(slot.power, power, (power + slot.count * slot.power) / (slot.count + 1));
     } else {
         slot.energy = energy;
         slot.power = power;
-        slot.extra1 = ProfileNumber(ProfileField(line, 4));
-        slot.extra2 = ProfileNumber(ProfileField(line, 5));
+        slot.extra1 = ProfileValue(line, 4);
+        slot.extra2 = ProfileValue(line, 5);
     }
     slot.line = line;
     slot.count += 1;

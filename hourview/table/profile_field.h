@@ -14,4 +14,8 @@ std::string ProfileField(std::string_view text, int n);
 // table shows it as "-".
 double ProfileNumber(std::string_view field);
 
+// The n-th field of a profile line as a number; -1 also when the line has no such field, so that a
+// line cut short or written with another separator never reads as zero consumption.
+double ProfileValue(std::string_view line, int n);
+
 }  // namespace hourview

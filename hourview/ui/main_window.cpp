@@ -122,13 +122,27 @@ void MainWindow::OnNodeSelected(const QString& path) {
         return;
     }
     table_model_->SetTable(&view_.Table());
-    // An empty table or a missing hour must not pass for a meter that used nothing.
+    if (const QString warning = ReadWarning(outcome, path); !warning.isEmpty())
+        messages_.Show(warning);
+}
+
+QString MainWindow::ReadWarning(ProfileView::Outcome outcome, const QString& path) const {
+    // An empty table, a missing hour or another file's table must not pass for the file selected.
     const QString skipped = QString("пропущено нечитаемых строк: %1").arg(view_.SkippedLines());
-    if (outcome == ProfileView::Outcome::Empty)
-        messages_.Show("Файл " + path + " не содержит строк профиля мощности" +
-                       (view_.SkippedLines() > 0 ? " (" + skipped + ")" : QString()) + ".");
-    else if (outcome == ProfileView::Outcome::Shown && view_.SkippedLines() > 0)
-        messages_.Show("В файле " + path + " " + skipped + ".");
+    switch (outcome) {
+        case ProfileView::Outcome::Empty:
+            return "Файл " + path + " не содержит строк профиля мощности" +
+                   (view_.SkippedLines() > 0 ? " (" + skipped + ")" : QString()) + ".";
+        case ProfileView::Outcome::Shown:
+            return view_.SkippedLines() > 0 ? "В файле " + path + " " + skipped + "." : QString();
+        case ProfileView::Outcome::Unreadable:
+            return "Не удалось прочитать файл " + path + ". Таблица осталась прежней.";
+        case ProfileView::Outcome::Busy:
+        case ProfileView::Outcome::Cleared:
+        case ProfileView::Outcome::Ignored:
+            break;
+    }
+    return QString();
 }
 
 void MainWindow::ExportExcel(ReportForm form) {

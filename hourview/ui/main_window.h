@@ -36,6 +36,8 @@ class MainWindow : public QMainWindow {
   private:
     QWidget* BuildTablePage();
     void OnNodeSelected(const QString& path);
+    // What the operator must hear about the file just selected; empty when nothing.
+    QString ReadWarning(ProfileView::Outcome outcome, const QString& path) const;
     void ExportExcel(ReportForm form);
     void ExportCalc(ReportForm form);
     void SaveSettings(const ViewerSettings& settings);

@@ -34,5 +34,12 @@ TEST(ProfileFieldTest, NumbersUseAPointAndUnreadableOnesAreMinusOne) {
     EXPECT_EQ(ProfileNumber("INF"), -1);
 }
 
+TEST(ProfileFieldTest, MissingFieldsOfProfileLinesAreNoNumber) {
+    EXPECT_EQ(ProfileValue("05.03.24 13:00;1.5;3;-;-;", 2), 1.5);
+    EXPECT_EQ(ProfileValue("05.03.24 13:00;1.5;3;-;-;", 4), -1);
+    EXPECT_EQ(ProfileValue("05.03.24 13:00;1.5", 3), -1);         // cut short: no power, not power 0
+    EXPECT_EQ(ProfileValue("05.03.24 13:00,1.5,3,-,-,", 2), -1);  // another separator: no energy
+}
+
 }  // namespace
 }  // namespace hourview

@@ -86,6 +86,15 @@ TEST_F(ProfileViewTest, UnreadableOrNegativeValuesShowAsDashEvenBesideAGoodHalf)
     EXPECT_EQ(Table().Cell(3, Row(1, 2)), "-");
 }
 
+TEST_F(ProfileViewTest, LinesCutShortOrWithAnotherSeparatorShowDashNotZero) {
+    Show({"05.03.24 13:00;2.5", "05.03.24 14:00,1.5,3,-,-,"});
+    EXPECT_EQ(Table().Cell(2, Row(5, 13)), "2.5");
+    EXPECT_EQ(Table().Cell(3, Row(5, 13)), "-");
+    EXPECT_EQ(Table().Cell(5, Row(5, 13)), "-");
+    EXPECT_EQ(Table().Cell(2, Row(5, 14)), "-");
+    EXPECT_EQ(Table().Cell(3, Row(5, 14)), "-");
+}
+
 TEST_F(ProfileViewTest, ExtraFieldsComeFromTheHoursFirstLine) {
     Show({"01.03.24 00:00;1;2;3;4;", "01.03.24 00:30;1;2;7;8;"});
     EXPECT_EQ(Table().Cell(4, Row(1, 0)), "3");

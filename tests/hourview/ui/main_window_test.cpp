@@ -136,6 +136,16 @@ TEST_F(MainWindowTest, FilesWithoutProfileLinesOrWithUnreadableLinesAreReported)
         EXPECT_EQ(messages_.shown[0].toStdString(), c.before + path + c.after) << c.name;
     }
     EXPECT_EQ(Grid(*window)->data(Grid(*window)->index(0, 2)).toString(), "2");  // the good lines are shown
+
+    // A file that opens but fails to read (even for root): the table keeps the file before, and says so.
+    std::filesystem::create_symlink("/proc/self/mem", dir_.File("profils/2024/04/Broken_pr1.txt"));
+    messages_.shown.clear();
+    window->SelectPath(QString::fromStdString(dir_.File("profils/2024/04/Broken_pr1.txt")));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].toStdString(), "Не удалось прочитать файл " +
+                                                    dir_.File("profils/2024/04/Broken_pr1.txt") +
+                                                    ". Таблица осталась прежней.");
+    EXPECT_EQ(window->View().Source(), dir_.File("profils/2024/04/Bad_pr1.txt"));
 }
 
 TEST_F(MainWindowTest, TreeRootComesFromTheDirSettingBelowTheProgramFolder) {
