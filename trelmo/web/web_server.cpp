@@ -52,13 +52,16 @@ MHD_Result Count_Header(void* cls, MHD_ValueKind, const char* key, const char* v
 }
 
 bool Has_Body(MHD_Connection* connection) {
-    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr ||
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) !=
+               nullptr ||
            (length != nullptr && std::strcmp(length, "0") != 0);
 }
 
 MHD_Response* Text_Response(const std::string& text) {
-    return MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+    return MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
+                                           MHD_RESPMEM_MUST_COPY);
 }
 
 MHD_Response* Picture_Response(const platform::UniqueFd& file) {
@@ -155,17 +158,13 @@ class WebServer::Serving {
     bool Run(int listener, int family) {
         const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | (family == AF_INET6 ? MHD_USE_IPv6 : 0);
         daemon_ = MHD_start_daemon(
-            flags, 0, nullptr, nullptr, &Serving::On_Request, this,
-            MHD_OPTION_LISTEN_SOCKET, listener,
-            MHD_OPTION_THREAD_POOL_SIZE, limits_.threads,
-            MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+            flags, 0, nullptr, nullptr, &Serving::On_Request, this, MHD_OPTION_LISTEN_SOCKET, listener,
+            MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
             MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connections_per_address,
             MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.idle_time.count()),
-            MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
-            MHD_OPTION_NOTIFY_CONNECTION, &Serving::On_Connection, this,
-            MHD_OPTION_URI_LOG_CALLBACK, &Serving::On_Target, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &Serving::On_Completed, this,
-            MHD_OPTION_END);
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION,
+            &Serving::On_Connection, this, MHD_OPTION_URI_LOG_CALLBACK, &Serving::On_Target, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &Serving::On_Completed, this, MHD_OPTION_END);
         if (daemon_ == nullptr) {
             ::close(listener);
             return false;

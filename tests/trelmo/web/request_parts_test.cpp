@@ -27,8 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, SplitTargetTest,
     ::testing::Values(TargetCase{"/titek.php?p_ti=M1", "/titek.php", "p_ti=M1"},
                       TargetCase{"/titek.php?p_ti=%4D1+x?y", "/titek.php", "p_ti=%4D1+x?y"},
-                      TargetCase{"/%2e%2E/a+b.css", "/../a+b.css", ""},
-                      TargetCase{"/a%2", "/a%2", ""}, TargetCase{"/a%zz%4", "/a%zz%4", ""},
+                      TargetCase{"/%2e%2E/a+b.css", "/../a+b.css", ""}, TargetCase{"/a%2", "/a%2", ""},
+                      TargetCase{"/a%zz%4", "/a%zz%4", ""},
                       TargetCase{"/%00/x.css", std::string("/\0/x.css", 8), ""},
                       TargetCase{"/%252e", "/%2e", ""}, TargetCase{"", "", ""}, TargetCase{"?", "", ""}));
 

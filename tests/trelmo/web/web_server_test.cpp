@@ -2,9 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "tests/trelmo/web/http_client.h"
@@ -37,7 +37,8 @@ class WebServerTest : public ::testing::Test {
     testsupport::PageFixture pages;
     testsupport::WebFolderFixture folder;
     WebSite site{folder.Web(), pages.source};
-    WebServer server{WebServerLimits{.header_time = std::chrono::seconds(1), .idle_time = std::chrono::seconds(1)}};
+    WebServer server{
+        WebServerLimits{.header_time = std::chrono::seconds(1), .idle_time = std::chrono::seconds(1)}};
     int32_t port = 0;
 };
 
@@ -71,12 +72,13 @@ TEST_F(WebServerTest, GetAndHeadAreAnsweredEveryOtherMethodIs405) {
 // could be taken for a request of its own.
 TEST_F(WebServerTest, RequestWithABodyIs413AndItsBodyIsNeverARequest) {
     const std::string inner = "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string length = std::to_string(inner.size());
+    std::ostringstream chunk_size;
+    chunk_size << std::hex << inner.size();
     for (const std::string& head :
-         {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(inner.size()) + "\r\n\r\n",
-          "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(inner.size()) + "\r\n\r\n",
-          "GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
-              ([&] { char size[16]; std::snprintf(size, sizeof size, "%zx", inner.size()); return std::string(size); })() +
-              "\r\n"}) {
+         {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n",
+          "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n",
+          "GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk_size.str() + "\r\n"}) {
         const std::string answer = Raw_Exchange(port, head + inner + "\r\n0\r\n\r\n");
         EXPECT_THAT(answer, StartsWith("HTTP/1.1 413")) << head;
         EXPECT_THAT(answer, HasSubstr("\r\nConnection: close\r\n")) << head;
@@ -88,7 +90,10 @@ TEST_F(WebServerTest, RequestWithABodyIs413AndItsBodyIsNeverARequest) {
 // A body far larger than the server would ever hold: refused at once, the sender cut off.
 TEST_F(WebServerTest, HugeBodyIsRefusedWithoutBeingRead) {
     const platform::UniqueFd sock = testsupport::Connect(port);
-    ASSERT_TRUE(testsupport::Send_All(sock.Get(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n"));
+    const timeval patience{5, 0};  // a server that neither reads nor closes ends the sending here
+    ::setsockopt(sock.Get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    ASSERT_TRUE(
+        testsupport::Send_All(sock.Get(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n"));
     const std::string chunk(1 << 20, 'b');
     int sent = 0;
     while (sent < 100 && testsupport::Send_All(sock.Get(), chunk))
@@ -98,11 +103,12 @@ TEST_F(WebServerTest, HugeBodyIsRefusedWithoutBeingRead) {
 }
 
 TEST_F(WebServerTest, PipelinedRequestsAreAnsweredInOrder) {
-    const std::string answer = Raw_Exchange(port,
-                                            "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n"
-                                            "GET /missing.css HTTP/1.1\r\nHost: x\r\n\r\n"
-                                            "HEAD /titek.php HTTP/1.1\r\nHost: x\r\n\r\n"
-                                            "GET /index-7.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string answer =
+        Raw_Exchange(port,
+                     "GET /css/style.css HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "GET /missing.css HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "HEAD /titek.php HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "GET /index-7.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     const std::size_t css = answer.find("HTTP/1.1 200");
     const std::size_t missing = answer.find("HTTP/1.1 404", css);
     const std::size_t head = answer.find("HTTP/1.1 200", missing);
@@ -214,9 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"target_7k", "GET /titek.php?" + std::string(7000, 'q') + " HTTP/1.1\r\n" + kClose, 200},
         HeadCase{"target_9k", "GET /titek.php?" + std::string(9000, 'q') + " HTTP/1.1\r\n" + kClose, 414},
         HeadCase{"target_1m", "GET /" + std::string(1 << 20, 'a') + " HTTP/1.1\r\n" + kClose, 414},
-        HeadCase{"header_7k", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(7000, 'h') + "\r\n", 200},
-        HeadCase{"header_9k", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(9000, 'h') + "\r\n", 431},
-        HeadCase{"header_1m", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(1 << 20, 'h') + "\r\n", 431},
+        HeadCase{"header_7k", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(7000, 'h') + "\r\n",
+                 200},
+        HeadCase{"header_9k", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(9000, 'h') + "\r\n",
+                 431},
+        HeadCase{"header_1m", "GET / HTTP/1.1\r\n" + kClose + "X-Big: " + std::string(1 << 20, 'h') + "\r\n",
+                 431},
         HeadCase{"headers_100", "GET / HTTP/1.1\r\n" + kClose + Headers(98), 200},
         HeadCase{"headers_101", "GET / HTTP/1.1\r\n" + kClose + Headers(99), 431},
         HeadCase{"headers_300000", "GET / HTTP/1.1\r\n" + kClose + Headers(300'000), 431},
