@@ -142,9 +142,8 @@ class WebServer::Serving {
   public:
     Serving(const WebSite& site, const WebServerLimits& limits) : site_(site), limits_(limits) {}
 
+    // The watchdog ends first, so it never acts on a socket while the daemon closes them all.
     ~Serving() {
-        if (daemon_ != nullptr)
-            MHD_stop_daemon(daemon_);
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
@@ -152,6 +151,8 @@ class WebServer::Serving {
         wake_.notify_one();
         if (watchdog_.joinable())
             watchdog_.join();
+        if (daemon_ != nullptr)
+            MHD_stop_daemon(daemon_);
     }
 
     // Takes over `listener`, which the daemon closes when it stops.
