@@ -137,8 +137,8 @@ void PollingControl::Start_Opros() {
 
 void PollingControl::Start_Web_Server() {
     // Polling goes on without the web interface; only the log says why it is missing.
-    if (const std::optional<std::string> problem =
-            web_server_.Start(settings.Port_WebServ, WebSite{program_dir_ / kWebFolder, web_tables_}))
+    if (const std::optional<std::string> problem = web_server_.Start(
+            settings.Port_WebServ, WebSite{program_dir_ / kWebFolder, web_tables_}, settings.Address_WebServ))
         Log_Failure(*problem, "trelmo::WebServer");
 }
 

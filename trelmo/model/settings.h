@@ -30,6 +30,8 @@ struct Settings {
     bool P_S_Q_kVt = false;
     bool UseWebServer = false;
     int32_t Port_WebServ = 80;
+    // The web server's listening address; empty: every address.
+    std::string Address_WebServ;
     bool Arch_To_bd_SQL = false;
     int32_t Interval_arch = 10;  // minutes
     // End a meter's answer as soon as its frame is complete instead of waiting out the time-out.

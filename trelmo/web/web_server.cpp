@@ -1,118 +1,284 @@
 #include "trelmo/web/web_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/fdwait/unique_fd.h"
+#include "trelmo/web/header_deadlines.h"
+#include "trelmo/web/request_target.h"
 
 namespace trelmo {
 namespace {
 
-constexpr char kAllAddresses[] = "0.0.0.0";
-constexpr int kBacklog = SOMAXCONN;
-constexpr std::size_t kMaxBody = 64 * 1024;
-constexpr std::size_t kPictureChunk = 64 * 1024;
+using Clock = std::chrono::steady_clock;
 
-// The raw query of the request target, undecoded.
-std::string_view Raw_Query(const std::string& target) {
-    const std::size_t mark = target.find('?');
-    return mark == std::string::npos ? std::string_view{} : std::string_view(target).substr(mark + 1);
-}
+// Longer lines are refused; browsers send a few hundred bytes.
+constexpr std::size_t kMaxLine = 8 * 1024;
+constexpr std::size_t kMaxHeaders = 100;
+// The request head of a connection lives in this budget; a head that outgrows it is refused by the
+// library with 414 or 431 before anything else is read.
+constexpr std::size_t kConnectionMemory = 32 * 1024;
 
-// One chunk of a picture; a file that shrank or failed ends the connection rather than sending short.
-bool Send_Chunk(const platform::UniqueFd& file, std::size_t offset, std::size_t length,
-                httplib::DataSink& sink) {
-    char buffer[kPictureChunk];
-    const ssize_t n =
-        ::pread(file.Get(), buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
-    return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
-}
-
-void Send_Picture(httplib::Response& res, std::shared_ptr<const platform::UniqueFd> file,
-                  const std::string& type) {
-    struct stat status {};
-    if (::fstat(file->Get(), &status) != 0 || status.st_size == 0) {
-        res.set_content("", type.c_str());
-        return;
-    }
-    res.set_content_provider(static_cast<std::size_t>(status.st_size), type.c_str(),
-                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 return Send_Chunk(*file, offset, length, sink);
-                             });
-}
-
-// A body is never read, so what follows it on the connection is no request: ask the client to
-// close rather than send another one there.
-bool Has_Body(const httplib::Request& req) {
-    return req.has_header("Transfer-Encoding") ||
-           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
-}
-
-void Answer(const WebSite& site, const httplib::Request& req, httplib::Response& res) {
-    if (Has_Body(req))
-        res.set_header("Connection", "close");
-    WebAnswer answer = Handle_Request(req.path, Raw_Query(req.target), site);
-    res.status = answer.content.empty() ? 404 : 200;
-    if (!answer.cache_control.empty())
-        res.set_header("Cache-Control", answer.cache_control);
-    if (answer.content.empty()) {
-        if (!answer.content_type.empty())
-            res.set_header("Content-Type", answer.content_type);
-        return;
-    }
-    if (answer.picture) {
-        Send_Picture(res, std::move(answer.picture), answer.content_type);
-        return;
-    }
-    const std::string type = answer.content_type == kTypeHtml ? answer.content_type + "; charset=windows-1251"
-                                                              : answer.content_type;
-    res.set_content(std::move(answer.content), type.c_str());
-}
-
-// The library listens with a backlog of 5: a burst of clients would overflow it and wait for the
-// kernel's retransmissions. Listening again on the bound socket widens it.
-class WideBacklogServer final : public httplib::Server {
-  public:
-    bool Bind(const std::string& host, int32_t port) {
-        if (!bind_to_port(host, port))
-            return false;
-        if (::listen(svr_sock_, kBacklog) == 0)
-            return true;
-        ::close(svr_sock_.exchange(INVALID_SOCKET));
-        return false;
-    }
+// One connection: its socket, for the header deadline, and the target of its current request as
+// the client sent it (the library decodes its own copy in place).
+struct ConnectionState {
+    int fd = -1;
+    std::string target;
+    // The library lets a request keep its connection only when the answer comes at the second
+    // call; an answer at the first one ends the connection, which is what a refusal wants.
+    enum class Step { Headers, Answer, Answered } step = Step::Headers;
 };
 
-// Plain SO_REUSEADDR: the library's default SO_REUSEPORT would let a second server share a port
-// that is in use instead of failing.
-void Reuse_Address(socket_t sock) {
-    const int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+struct HeaderCount {
+    std::size_t headers = 0;
+    std::size_t longest = 0;
+};
+
+MHD_Result Count_Header(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto& count = *static_cast<HeaderCount*>(cls);
+    ++count.headers;
+    count.longest = std::max(count.longest, std::strlen(key) + 2 + (value ? std::strlen(value) : 0));
+    return MHD_YES;
 }
 
-// Why the port cannot be bound, asked again of the system since the library does not say.
-std::string Bind_Problem(int32_t port) {
-    const platform::UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    Reuse_Address(probe.Get());
-    const bool bound = probe.Valid() &&
-                       ::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    const std::string reason = bound ? "the server could not listen" : std::strerror(errno);
-    return "web server: port " + std::to_string(port) + ": " + reason;
+bool Has_Body(MHD_Connection* connection) {
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) !=
+               nullptr ||
+           (length != nullptr && std::strcmp(length, "0") != 0);
+}
+
+MHD_Response* Text_Response(const std::string& text) {
+    return MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
+                                           MHD_RESPMEM_MUST_COPY);
+}
+
+MHD_Response* Picture_Response(const platform::UniqueFd& file) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0 || status.st_size == 0)
+        return Text_Response("");
+    // The library closes its own copy when the answer is sent.
+    const int copy = ::fcntl(file.Get(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    return MHD_create_response_from_fd64(static_cast<uint64_t>(status.st_size), copy);
+}
+
+MHD_Result Send(MHD_Connection* connection, unsigned status, MHD_Response* response) {
+    if (response == nullptr)
+        return MHD_NO;
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+// A refusal that also ends the connection: what follows on it is no request to trust.
+MHD_Result Refuse(MHD_Connection* connection, unsigned status) {
+    MHD_Response* response = Text_Response("");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    return Send(connection, status, response);
+}
+
+MHD_Result Answer(const WebSite& site, const std::string& raw_target, MHD_Connection* connection) {
+    const RequestTarget target = Split_Target(raw_target);
+    WebAnswer answer = Handle_Request(target.document, target.query, site);
+    MHD_Response* response = answer.picture && !answer.content.empty() ? Picture_Response(*answer.picture)
+                                                                       : Text_Response(answer.content);
+    if (response == nullptr)
+        return MHD_NO;
+    if (!answer.cache_control.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, answer.cache_control.c_str());
+    if (!answer.content_type.empty()) {
+        const std::string type = answer.content_type == kTypeHtml && !answer.content.empty()
+                                     ? answer.content_type + "; charset=windows-1251"
+                                     : answer.content_type;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
+    }
+    return Send(connection, answer.content.empty() ? MHD_HTTP_NOT_FOUND : MHD_HTTP_OK, response);
+}
+
+std::optional<std::string> Socket_Address(const std::string& address, int32_t port, sockaddr_storage& storage,
+                                          socklen_t& length) {
+    storage = {};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (address.empty() || ::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<uint16_t>(port));
+        if (address.empty())
+            v4->sin_addr.s_addr = htonl(INADDR_ANY);
+        length = sizeof *v4;
+        return std::nullopt;
+    }
+    if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(port));
+        length = sizeof *v6;
+        return std::nullopt;
+    }
+    return "web server: address \"" + address + "\" is no IP address";
+}
+
+std::string Place(const std::string& address, int32_t port) {
+    return "web server: " + (address.empty() ? std::string() : "address " + address + " ") + "port " +
+           std::to_string(port);
 }
 
 }  // namespace
+
+// A running daemon with the state its callbacks share.
+class WebServer::Serving {
+  public:
+    Serving(const WebSite& site, const WebServerLimits& limits) : site_(site), limits_(limits) {}
+
+    // The watchdog ends first, so it never acts on a socket while the daemon closes them all.
+    ~Serving() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (watchdog_.joinable())
+            watchdog_.join();
+        if (daemon_ != nullptr)
+            MHD_stop_daemon(daemon_);
+    }
+
+    // Takes over `listener`, which the daemon closes when it stops.
+    bool Run(int listener, int family) {
+        const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | (family == AF_INET6 ? MHD_USE_IPv6 : 0);
+        daemon_ = MHD_start_daemon(
+            flags, 0, nullptr, nullptr, &Serving::On_Request, this, MHD_OPTION_LISTEN_SOCKET, listener,
+            MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connections_per_address,
+            MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.idle_time.count()),
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION,
+            &Serving::On_Connection, this, MHD_OPTION_URI_LOG_CALLBACK, &Serving::On_Target, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &Serving::On_Completed, this, MHD_OPTION_END);
+        if (daemon_ == nullptr) {
+            ::close(listener);
+            return false;
+        }
+        watchdog_ = std::thread([this] { Drop_Late_Clients(); });
+        return true;
+    }
+
+  private:
+    void Await_Headers(int fd) {
+        bool earliest = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            earliest = deadlines_.Await(fd, Clock::now() + limits_.header_time);
+        }
+        if (earliest)
+            wake_.notify_one();
+    }
+
+    void Forget(int fd) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        deadlines_.Forget(fd);
+    }
+
+    // Shutting the socket down makes the daemon see the end of the connection and close it; the
+    // daemon reports the close before it frees the descriptor, so a late one is never another's.
+    void Drop_Late_Clients() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopping_) {
+            for (const int fd : deadlines_.Take_Late(Clock::now()))
+                ::shutdown(fd, SHUT_RDWR);
+            if (const std::optional<Clock::time_point> next = deadlines_.Earliest())
+                wake_.wait_until(lock, *next);
+            else
+                wake_.wait(lock);
+        }
+    }
+
+    static void On_Connection(void* cls, MHD_Connection* connection, void** socket_context,
+                              MHD_ConnectionNotificationCode code) {
+        auto& self = *static_cast<Serving*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            auto* state = new ConnectionState;
+            state->fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+            *socket_context = state;
+            self.Await_Headers(state->fd);
+            return;
+        }
+        auto* state = static_cast<ConnectionState*>(*socket_context);
+        if (state == nullptr)
+            return;
+        self.Forget(state->fd);
+        delete state;
+        *socket_context = nullptr;
+    }
+
+    static void* On_Target(void*, const char* uri, MHD_Connection* connection) {
+        auto* state = static_cast<ConnectionState*>(
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+        state->target = uri;
+        state->step = ConnectionState::Step::Headers;
+        return state;
+    }
+
+    static void On_Completed(void* cls, MHD_Connection*, void** request, MHD_RequestTerminationCode code) {
+        auto* state = static_cast<ConnectionState*>(*request);
+        if (state != nullptr && code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            static_cast<Serving*>(cls)->Await_Headers(state->fd);
+    }
+
+    static MHD_Result On_Request(void* cls, MHD_Connection* connection, const char*, const char* method,
+                                 const char*, const char*, std::size_t* upload_size, void** request) {
+        auto& self = *static_cast<Serving*>(cls);
+        auto* state = static_cast<ConnectionState*>(*request);
+        if (state == nullptr)
+            return MHD_NO;
+        using Step = ConnectionState::Step;
+        if (state->step == Step::Headers) {
+            self.Forget(state->fd);
+            state->step = Step::Answered;
+            HeaderCount count;
+            MHD_get_connection_values(connection, MHD_HEADER_KIND, &Count_Header, &count);
+            if (state->target.size() > kMaxLine)
+                return Refuse(connection, MHD_HTTP_URI_TOO_LONG);
+            if (count.headers > kMaxHeaders || count.longest > kMaxLine)
+                return Refuse(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE);
+            if (Has_Body(connection))
+                return Refuse(connection, MHD_HTTP_CONTENT_TOO_LARGE);
+            state->step = Step::Answer;
+            return MHD_YES;
+        }
+        if (state->step == Step::Answered) {
+            *upload_size = 0;  // a body is never taken in; the connection closes after the refusal
+            return MHD_YES;
+        }
+        state->step = Step::Answered;
+        if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0) {
+            MHD_Response* response = Text_Response("");
+            MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+            return Send(connection, MHD_HTTP_METHOD_NOT_ALLOWED, response);
+        }
+        return Answer(self.site_, state->target, connection);
+    }
+
+    const WebSite site_;
+    const WebServerLimits limits_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    HeaderDeadlines deadlines_;
+    bool stopping_ = false;
+    std::thread watchdog_;
+};
 
 WebServer::WebServer(WebServerLimits limits) : limits_(limits) {}
 
@@ -120,53 +286,38 @@ WebServer::~WebServer() {
     Stop();
 }
 
-std::optional<std::string> WebServer::Start(int32_t port, const WebSite& site) {
+std::optional<std::string> WebServer::Start(int32_t port, const WebSite& site, const std::string& address) {
     if (port < 1 || port > 65535)
         return "web server: port " + std::to_string(port) + " is outside 1..65535";
-    if (Active() && port == port_)
+    if (Active() && port == port_ && address == address_)
         return std::nullopt;
+    sockaddr_storage place{};
+    socklen_t length = 0;
+    if (std::optional<std::string> problem = Socket_Address(address, port, place, length))
+        return problem;
 
-    auto server = std::make_unique<WideBacklogServer>();
-    server->new_task_queue = [workers = limits_.workers] { return new httplib::ThreadPool(workers); };
-    server->set_keep_alive_max_count(limits_.keep_alive_requests);
-    server->set_keep_alive_timeout(limits_.keep_alive_idle.count());
-    server->set_read_timeout(limits_.read_timeout);
-    server->set_write_timeout(limits_.write_timeout);
-    server->set_payload_max_length(kMaxBody);
-    server->set_socket_options(Reuse_Address);
-    // Every method is answered alike, before the library's own routing looks at it.
-    server->set_pre_routing_handler([site](const httplib::Request& req, httplib::Response& res) {
-        Answer(site, req, res);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    if (!server->Bind(kAllAddresses, port))
-        return Bind_Problem(port);
+    platform::UniqueFd listener(::socket(place.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int yes = 1;
+    // Plain SO_REUSEADDR: a port in use by another server must fail, not be shared.
+    if (!listener.Valid() || ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+        ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&place), length) != 0 ||
+        ::listen(listener.Get(), SOMAXCONN) != 0)
+        return Place(address, port) + ": " + std::strerror(errno);
 
-    Stop();
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    listener_ = std::thread([raw = server.get(), ended] {
-        raw->listen_after_bind();
-        *ended = true;
-    });
-    // Stop() only reaches a server that has begun listening.
-    while (!server->is_running() && !*ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (*ended) {
-        listener_.join();
-        return "web server: port " + std::to_string(port) + ": the server could not listen";
-    }
-    server_ = std::move(server);
+    auto serving = std::make_unique<Serving>(site, limits_);
+    // The daemon gets a copy of its own to close.
+    if (!serving->Run(::fcntl(listener.Get(), F_DUPFD_CLOEXEC, 0), place.ss_family))
+        return Place(address, port) + ": the server could not start";
+    serving_ = std::move(serving);
     port_ = port;
+    address_ = address;
     return std::nullopt;
 }
 
 void WebServer::Stop() {
-    if (!server_)
-        return;
-    server_->stop();
-    listener_.join();
-    server_.reset();
+    serving_.reset();
     port_ = 0;
+    address_.clear();
 }
 
 }  // namespace trelmo

@@ -1,32 +1,31 @@
 #pragma once
-// The HTTP server of the web interface, on one port of every local IPv4 address. It answers every
-// request through Handle_Request on its own worker threads.
+// The HTTP server of the web interface (libmicrohttpd): a few event-driven threads answer every
+// connection through Handle_Request, so slow or idle clients hold no thread.
 
-#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "trelmo/web/request_handler.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace trelmo {
 
-// Each connection holds a worker while it lives, so there are enough workers that idle keep-alive
-// clients cannot take them all, and a kept-alive connection is closed after a number of requests or
-// an idle time. A client that sends its request or takes the answer this slowly is dropped.
+// The connection cap stays far below the usual limit of 1024 descriptors, which exchange logs,
+// hand-off files and OPC clients share; one address cannot take more than its own share, so
+// slow or idle clients from one place leave room for the rest. Each connection has a fixed
+// memory budget for its request head.
 struct WebServerLimits {
-    std::size_t workers = 128;
-    std::size_t keep_alive_requests = 50;
-    std::chrono::seconds keep_alive_idle{2};
-    std::chrono::seconds read_timeout{5};
-    std::chrono::seconds write_timeout{10};
+    unsigned connections = 256;
+    unsigned connections_per_address = 32;
+    unsigned threads = 4;
+    // The headers of every request must be in this long after the connection opened or after the
+    // previous answer, however steadily they trickle in.
+    std::chrono::seconds header_time{10};
+    // A connection on which nothing moves this long is closed.
+    std::chrono::seconds idle_time{10};
 };
 
 class WebServer {
@@ -36,22 +35,24 @@ class WebServer {
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Serves `site` on `port` (1..65535). Empty when the server listens; otherwise why it does not.
-    // Already serving on that port: nothing changes. Serving on another port: the server moves once
-    // the new port is bound and stays where it was when that fails. The site's source must outlive
-    // the serving.
-    std::optional<std::string> Start(int32_t port, const WebSite& site);
-    // Stops listening and waits for the connections being served (at most the time-outs above).
+    // Serves `site` on `port` (1..65535) of `address` (an IPv4 or IPv6 address; empty: every IPv4
+    // address). Empty when the server listens; otherwise why it does not. Already serving there:
+    // nothing changes. Serving elsewhere: the server moves once the new place is bound and stays
+    // where it was when that fails. The site's source must outlive the serving.
+    std::optional<std::string> Start(int32_t port, const WebSite& site, const std::string& address = "");
+    // Stops listening and closes every connection.
     void Stop();
 
-    bool Active() const { return server_ != nullptr; }
+    bool Active() const { return serving_ != nullptr; }
     int32_t Port() const { return port_; }
+
+    class Serving;
 
   private:
     WebServerLimits limits_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread listener_;
+    std::unique_ptr<Serving> serving_;
     int32_t port_ = 0;
+    std::string address_;
 };
 
 }  // namespace trelmo

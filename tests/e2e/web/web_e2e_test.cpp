@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_files.h"
 #include "tests/support/wait_until.h"
+#include "tests/trelmo/web/http_client.h"
 #include "tests/trelmo/web/loopback.h"
 #include "trelmo/model/meter_list_file.h"
 #include "trelmo/model/settings_file.h"
@@ -123,13 +123,12 @@ TEST_F(WebE2eTest, BrowserShowsPolledValuesAndTheConfiguration) {
     EXPECT_THAT(trelmo.ReadLine(kPatience).value_or(""), HasSubstr("polling on"));
 
     // Until the first passes are through: a number for M1, the lost link for the silent M2.
-    httplib::Client client("127.0.0.1", web_port);
-    client.set_connection_timeout(seconds(5));
+    testsupport::HttpClient client(web_port, "127.0.0.1", seconds(5));
     const std::regex psum_value("<td>Psum</td><td>[^<]*</td><td>-?\\d+\\.\\d\\d</td>");
     const bool polled = testsupport::WaitUntil(
         [&] {
-            const httplib::Result m1 = client.Get("/titek.php?p_ti=M1");
-            const httplib::Result m2 = client.Get("/titek.php?p_ti=M2");
+            const std::optional<testsupport::HttpAnswer> m1 = client.Get("/titek.php?p_ti=M1");
+            const std::optional<testsupport::HttpAnswer> m2 = client.Get("/titek.php?p_ti=M2");
             return m1 && m2 && std::regex_search(m1->body, psum_value) &&
                    m2->body.find("\xCD\xE5\xF2 \xF1\xE2\xFF\xE7\xE8") != std::string::npos;  // "Нет связи"
         },

@@ -123,6 +123,24 @@ TEST(SettingsFile, SaveUpdatesInPlaceKeepsTheRestAndDeletesTheValueFile) {
     EXPECT_TRUE(Save_Settings(settings, dir.File("cnf.ini"), dir.File("SEB_2.val")));
 }
 
+// The web server's listening address is set by hand in the file: read at start, left alone by a save.
+TEST(SettingsFile, ListeningAddressIsReadAndKeptAsWritten) {
+    testsupport::TempDir dir;
+    const std::string text =
+        "[Address_WebServ]\r\nAddress_WebServ=192.168.1.5\r\n[Port_WebServ]\r\nPort_WebServ=8080\r\n";
+    dir.Write("cnf.ini", text);
+    Settings settings;
+    Load_Settings(settings, dir.File("cnf.ini"));
+    EXPECT_EQ(settings.Address_WebServ, "192.168.1.5");
+    settings.Address_WebServ.clear();
+    ASSERT_TRUE(Save_Settings(settings, dir.File("cnf.ini"), dir.File("SEB_2.val")));
+    EXPECT_EQ(dir.Read("cnf.ini").rfind(text.substr(0, text.find("[Port")), 0), 0u);
+    Settings missing;
+    missing.Address_WebServ = "x";
+    Load_Settings(missing, dir.File("absent.ini"));
+    EXPECT_EQ(missing.Address_WebServ, "");
+}
+
 TEST(SettingsFile, FailedSaveIsReportedAndStillDropsTheValueFile) {
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.File("cnf.ini"));

@@ -4,13 +4,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
 #include "tests/trelmo/app/polling_test_support.h"
+#include "tests/trelmo/web/http_client.h"
 #include "tests/trelmo/web/loopback.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/model/meter_list_file.h"
@@ -59,8 +59,8 @@ TEST_F(PollingWiringTest, WebServerServesTheTablesFromTheStartOfPolling) {
     settings.UseWebServer = true;
     settings.Port_WebServ = testsupport::Free_Port();
     Start(settings);
-    httplib::Client client("127.0.0.1", settings.Port_WebServ);
-    const httplib::Result page = client.Get("/titek.php");
+    testsupport::HttpClient client(settings.Port_WebServ);
+    const std::optional<testsupport::HttpAnswer> page = client.Get("/titek.php");
     ASSERT_TRUE(page);
     EXPECT_THAT(page->body, HasSubstr("<td>M1</td><td>Psum</td>"));
     EXPECT_EQ(client.Get("/css/style.css")->body, "p {}\r\n");

@@ -1,13 +1,14 @@
-// Several hundred clients at once over loopback for a few seconds: every request answered in full,
-// the server still standing.
+// Several hundred clients at once over loopback for a few seconds, from 30 addresses so that no
+// address passes its share: every request answered in full, the server still standing. Clients past
+// the server's connection cap wait in the backlog until others leave.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "tests/trelmo/web/http_client.h"
 #include "tests/trelmo/web/loopback.h"
 #include "tests/trelmo/web/page_fixture.h"
 #include "tests/trelmo/web/web_folder_fixture.h"
@@ -17,6 +18,7 @@ namespace trelmo {
 namespace {
 
 constexpr int kClients = 300;
+constexpr int kAddresses = 30;
 constexpr std::chrono::seconds kRun{3};
 
 TEST(WebLoadTest, ServesEveryRequestOfManyConcurrentClients) {
@@ -35,18 +37,16 @@ TEST(WebLoadTest, ServesEveryRequestOfManyConcurrentClients) {
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&, i] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            client.set_read_timeout(std::chrono::seconds(30));
-            client.set_connection_timeout(std::chrono::seconds(30));
+            const std::string source = "127.0.0." + std::to_string(1 + i % kAddresses);
+            testsupport::HttpClient client(port, source.c_str(), std::chrono::seconds(30));
             const bool static_file = i % 4 == 0;
             do {
-                const httplib::Result result = client.Get(static_file ? "/css/style.css" : "/");
+                const std::optional<testsupport::HttpAnswer> result =
+                    client.Get(static_file ? "/css/style.css" : "/");
                 if (result && result->status == 200 && result->body == (static_file ? css : page))
                     ++served;
                 else if (failed++ < 5)
-                    ADD_FAILURE() << (result ? "status " + std::to_string(result->status)
-                                             : "error " + httplib::to_string(result.error()));
+                    ADD_FAILURE() << (result ? "status " + std::to_string(result->status) : "no answer");
             } while (std::chrono::steady_clock::now() < end);
         });
     }
@@ -55,8 +55,7 @@ TEST(WebLoadTest, ServesEveryRequestOfManyConcurrentClients) {
     EXPECT_EQ(failed, 0);
     EXPECT_GE(served, kClients);
     RecordProperty("served", served);
-    httplib::Client after("127.0.0.1", port);
-    EXPECT_EQ(after.Get("/")->status, 200);
+    EXPECT_EQ(testsupport::HttpClient(port).Get("/")->status, 200);
 }
 
 }  // namespace
