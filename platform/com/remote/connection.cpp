@@ -55,13 +55,6 @@ class ServingScope {
     const Serving outer_;
 };
 
-std::string Frame(uint8_t kind, uint64_t id, uint64_t within, const std::string& body) {
-    const Header header{static_cast<uint32_t>(body.size()), kind, id, within};
-    std::string frame(reinterpret_cast<const char*>(&header), sizeof header);
-    frame += body;
-    return frame;
-}
-
 // Fills `size` bytes as they come. While `deadline` is empty the wait has no limit; the first
 // byte sets it `limit` ahead, so a message once begun must be complete within that time.
 bool ReadFully(int fd, void* data, std::size_t size, Deadline& deadline, std::chrono::milliseconds limit) {
@@ -99,11 +92,13 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 void RefuseConnection(int socket, HRESULT reason) {
-    Writer body;
-    body.Put(reason);
-    const std::string frame = Frame(static_cast<uint8_t>(Connection::Kind::Refused), 0, 0, body.bytes());
+    struct {
+        Header header;
+        HRESULT reason;
+    } __attribute__((packed)) const frame{{sizeof(HRESULT), static_cast<uint8_t>(Connection::Kind::Refused), 0, 0},
+                                          reason};
     // A fresh socket takes these few bytes at once; the accepting thread never waits on a peer.
-    (void)!::send(socket, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)!::send(socket, &frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 Marshaller& ConnectionMarshaller(Connection& connection) {
@@ -162,11 +157,13 @@ void Connection::Close() {
 bool Connection::Send(Kind kind, uint64_t id, uint64_t within, const std::string& body) {
     if (closed_ || body.size() > kMaxBody)
         return false;
-    const std::string frame = Frame(static_cast<uint8_t>(kind), id, within, body);
+    const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id, within};
     bool sent;
     {
+        // Header and body go apart: a copy of a large body would double what a reply costs.
         std::lock_guard lock(write_mutex_);
-        sent = WriteFully(socket_.Get(), frame.data(), frame.size());
+        sent = WriteFully(socket_.Get(), reinterpret_cast<const char*>(&header), sizeof header) &&
+               WriteFully(socket_.Get(), body.data(), body.size());
     }
     if (!sent)
         Close();
