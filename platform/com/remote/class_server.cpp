@@ -107,10 +107,11 @@ bool ClassServer::Accept() {
     UniqueFd peer(options_.accept ? options_.accept(listener_.Get())
                                   : ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!peer.Valid()) {
-        if (errno == EINTR || errno == ECONNABORTED)
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
             return true;  // nobody is left waiting
         if (!std::exchange(failing_, true))
-            Log("cannot accept a connection to " + GuidToString(clsid_) + ": " + std::strerror(errno));
+            Log("cannot accept a connection to " + GuidToString(clsid_) + ": " + std::strerror(error));
         return false;
     }
     failing_ = false;
