@@ -204,9 +204,10 @@ void AddItems(const char* name, uint32_t count, std::size_t item_bytes) {
     client.Reset();
     factory.Reset();
     WaitForConnectionsToEnd(5s);
-    std::printf("%s: count %u in %.1f MiB: server peak resident +%.1f MB = %.2f x the message, result 0x%08X\n",
-                name, count, message / kMiB, static_cast<double>(peak - before) / 1024.0,
-                static_cast<double>(peak - before) * 1024.0 / message, static_cast<unsigned>(hr));
+    std::printf(
+        "%s: count %u in %.1f MiB: server peak resident +%.1f MB = %.2f x the message, result 0x%08X\n", name,
+        count, message / kMiB, static_cast<double>(peak - before) / 1024.0,
+        static_cast<double>(peak - before) * 1024.0 / message, static_cast<unsigned>(hr));
 }
 
 void AcceptUnderEmfile() {

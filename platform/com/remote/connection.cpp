@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -92,13 +93,12 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 void RefuseConnection(int socket, HRESULT reason) {
-    struct {
-        Header header;
-        HRESULT reason;
-    } __attribute__((packed)) const frame{{sizeof(HRESULT), static_cast<uint8_t>(Connection::Kind::Refused), 0, 0},
-                                          reason};
+    const Header header{sizeof reason, static_cast<uint8_t>(Connection::Kind::Refused), 0, 0};
+    char frame[sizeof header + sizeof reason];
+    std::memcpy(frame, &header, sizeof header);
+    std::memcpy(frame + sizeof header, &reason, sizeof reason);
     // A fresh socket takes these few bytes at once; the accepting thread never waits on a peer.
-    (void)!::send(socket, &frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)!::send(socket, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 Marshaller& ConnectionMarshaller(Connection& connection) {
@@ -183,7 +183,7 @@ HRESULT Connection::Request(Kind kind, const std::string& body, std::string& rep
     bool answered = Send(kind, id, within, body);
     std::unique_lock lock(calls_mutex_);
     // A server that refused us hung up after saying why: let the reader take the reason first.
-    if (!answered)
+    if (!answered && closed_)
         replies_.wait_for(lock, options_.call_timeout, [&] { return !reading_; });
     // The other side's requests made within this one are served here while the reply is awaited;
     // the patience counts from the last sign of life.
@@ -230,7 +230,8 @@ bool Connection::ReadMessage(Message& message) {
     while (have < header.length) {
         const std::size_t next = std::min<std::size_t>(header.length, std::max(kFirstChunk, 2 * have));
         message.body.resize(next);
-        if (!ReadFully(socket_.Get(), message.body.data() + have, next - have, deadline, options_.frame_timeout))
+        if (!ReadFully(socket_.Get(), message.body.data() + have, next - have, deadline,
+                       options_.frame_timeout))
             return false;
         have = next;
     }

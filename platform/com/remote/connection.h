@@ -129,8 +129,8 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     std::condition_variable replies_;
     uint64_t next_request_ = 1;
     std::map<uint64_t, Pending> pending_;
-    bool reading_ = true;       // until the reader thread has seen the end
-    HRESULT refusal_ = S_OK;    // the server's reason when it refused us
+    bool reading_ = true;     // until the reader thread has seen the end
+    HRESULT refusal_ = S_OK;  // the server's reason when it refused us
 
     std::mutex work_mutex_;
     std::condition_variable work_;
