@@ -61,18 +61,21 @@ class ServingScope {
 bool ReadFully(int fd, void* data, std::size_t size, Deadline& deadline, std::chrono::milliseconds limit) {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        const WaitResult ready = WaitFd(fd, POLLIN, deadline);
-        if (ready.error || ready.revents == 0)
-            return false;
         const ssize_t got = ::recv(fd, p, size, MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        if (got > 0) {
+            if (!deadline)
+                deadline = Clock::now() + limit;
+            p += got;
+            size -= static_cast<std::size_t>(got);
             continue;
-        if (got <= 0)
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        if (!deadline)
-            deadline = Clock::now() + limit;
-        p += got;
-        size -= static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            const WaitResult ready = WaitFd(fd, POLLIN, deadline);
+            if (ready.error || ready.revents == 0)
+                return false;
+        }
     }
     return true;
 }
