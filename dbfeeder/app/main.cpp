@@ -10,6 +10,7 @@
 #include "dbfeeder/app/headless.h"
 #include "dbfeeder/app/program_folder.h"
 #include "dbfeeder/ui/window_program.h"
+#include "platform/fdlimit/descriptor_limit.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::optional<std::string> Prepare(const dbfeeder::CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
     const std::vector<std::string> raw(argv + 1, argv + argc);
     // Wrong arguments are reported before any display is needed, unless Qt's own options are among
     // them.

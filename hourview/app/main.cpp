@@ -13,6 +13,7 @@
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
 #include "hourview/ui/message_boxes.h"
+#include "platform/fdlimit/descriptor_limit.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int RunWindow(const hourview::CommandLine& command, const std::filesystem::path&
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
     const std::vector<std::string> raw(argv + 1, argv + argc);
     if (hourview::WantsNoWindow(raw)) {
         hourview::CommandLine command = hourview::ParseCommandLine(raw);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/registry/registry.h"
 #include "trelmo/app/command_line.h"
@@ -143,6 +144,7 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
     trelmo::CommandLine options = trelmo::Parse_Command_Line(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
         std::cerr << "trelmo: " << options.error << "\n" << trelmo::Usage();

@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "platform/com/remote/activation.h"
+#include "platform/com/remote/remote_errors.h"
 #include "platform/com/remote/unix_socket.h"
+#include "platform/fdwait/fd_wait.h"
 
 namespace platform {
 
@@ -84,15 +88,33 @@ void ClassServer::AcceptLoop() {
         }
         if (fds[1].revents != 0)
             return;
-        if (fds[0].revents != 0)
-            Accept();
+        // The peer that could not be taken is still waiting, so the listener stays readable: only
+        // a stop ends the pause.
+        if (fds[0].revents != 0 && !Accept() &&
+            WaitFd(wake_read_.Get(), POLLIN, Clock::now() + options_.accept_backoff).revents != 0)
+            return;
     }
 }
 
-void ClassServer::Accept() {
-    UniqueFd peer(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!peer.Valid())
-        return;
+void ClassServer::Log(const std::string& line) const {
+    if (options_.log)
+        options_.log(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool ClassServer::Accept() {
+    UniqueFd peer(options_.accept ? options_.accept(listener_.Get())
+                                  : ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!peer.Valid()) {
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED)
+            return true;  // nobody is left waiting
+        if (!std::exchange(failing_, true))
+            Log("cannot accept a connection to " + GuidToString(clsid_) + ": " + std::strerror(error));
+        return false;
+    }
+    failing_ = false;
     const std::optional<PeerCredentials> credentials = GetPeerCredentials(peer.Get());
     if (!credentials || credentials->uid != ::geteuid()) {
         const std::string line =
@@ -100,16 +122,29 @@ void ClassServer::Accept() {
                 ? "refused a connection to " + GuidToString(clsid_) + " from user " +
                       std::to_string(credentials->uid) + " (process " + std::to_string(credentials->pid) + ")"
                 : "refused a connection to " + GuidToString(clsid_) + " from an unknown peer";
-        if (options_.log)
-            options_.log(line);
-        else
-            std::fprintf(stderr, "%s\n", line.c_str());
-        return;
+        Log(line);
+        return true;
     }
-    std::shared_ptr<Connection> connection = Connection::Start(std::move(peer), clsid_, options_.connection);
+    const std::size_t open = ConnectionCount();
+    if (open >= options_.max_connections) {
+        RefuseConnection(peer.Get(), RPC_E_SERVER_TOO_BUSY);
+        if (!std::exchange(refusing_, true))
+            Log("refused a connection to " + GuidToString(clsid_) + ": " + std::to_string(open) +
+                " connections are open, the most it serves");
+        return true;
+    }
+    refusing_ = false;
+    std::shared_ptr<Connection> connection;
+    try {
+        connection = Connection::Start(std::move(peer), clsid_, options_.connection);
+    } catch (const std::system_error& e) {  // no thread to be had: as short of descriptors
+        Log("cannot serve a connection to " + GuidToString(clsid_) + ": " + e.what());
+        return false;
+    }
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
     ++accepted_;
+    return true;
 }
 
 }  // namespace platform

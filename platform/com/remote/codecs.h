@@ -8,6 +8,9 @@
 //                                          BSTRs, references). False on bad bytes or no memory;
 //                                          what was read so far can still be freed.
 //   Codec<T>::Free(value)                  frees what the value points to and zeroes it
+//   Codec<T>::kMinWireSize                 the fewest bytes a value takes on the wire, so a count
+//                                          can be checked against the bytes present before the
+//                                          elements are allocated
 
 #include <tuple>
 #include <type_traits>
@@ -33,6 +36,7 @@ inline constexpr bool kIsPlain =
 
 template <class T>
 struct Codec<T, std::enable_if_t<kIsPlain<T>>> {
+    static constexpr std::size_t kMinWireSize = sizeof(T);
     static void Write(Writer& out, const T& value, Marshaller&) { out.Put(value); }
     static bool Read(Reader& in, T& value, Marshaller&) { return in.Get(value); }
     static void Free(T&) {}
@@ -41,6 +45,7 @@ struct Codec<T, std::enable_if_t<kIsPlain<T>>> {
 // A zero-terminated task allocator string; null stays null.
 template <>
 struct Codec<LPWSTR> {
+    static constexpr std::size_t kMinWireSize = 1;  // the null flag
     static void Write(Writer& out, const LPWSTR& value, Marshaller&);
     static bool Read(Reader& in, LPWSTR& value, Marshaller&);
     static void Free(LPWSTR& value);
@@ -48,6 +53,7 @@ struct Codec<LPWSTR> {
 
 template <>
 struct Codec<VARIANT> {
+    static constexpr std::size_t kMinWireSize = sizeof(VARTYPE) + 1;  // a null BSTR
     static void Write(Writer& out, const VARIANT& value, Marshaller&);
     static bool Read(Reader& in, VARIANT& value, Marshaller&);
     static void Free(VARIANT& value) { VariantClear(&value); }
@@ -61,6 +67,7 @@ struct Blob {
 
 template <>
 struct Codec<Blob> {
+    static constexpr std::size_t kMinWireSize = 1 + sizeof(DWORD);  // no data, its size
     static void Write(Writer& out, const Blob& value, Marshaller&);
     static bool Read(Reader& in, Blob value, Marshaller&);
     static void Free(Blob value);
@@ -69,6 +76,7 @@ struct Codec<Blob> {
 // An interface pointer travels as a reference to its object (marshaller.h).
 template <class I>
 struct Codec<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
+    static constexpr std::size_t kMinWireSize = 1;  // a null reference
     static void Write(Writer& out, I* const& value, Marshaller& m) { m.WriteInterface(out, value, I::iid); }
     static bool Read(Reader& in, I*& value, Marshaller& m) {
         return m.ReadInterface(in, I::iid, reinterpret_cast<void**>(&value));
@@ -132,6 +140,11 @@ template <class T>
 struct Codec<T, std::void_t<decltype(RecordFields<T>::Of(std::declval<T&>()))>> {
     template <class F>
     using CodecOf = Codec<std::remove_cv_t<std::remove_reference_t<F>>>;
+    using Fields = decltype(RecordFields<T>::Of(std::declval<T&>()));
+
+    static constexpr std::size_t kMinWireSize = []<std::size_t... N>(std::index_sequence<N...>) {
+        return (CodecOf<std::tuple_element_t<N, Fields>>::kMinWireSize + ...);
+    }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
 
     static void Write(Writer& out, const T& value, Marshaller& m) {
         std::apply([&](auto&&... f) { (CodecOf<decltype(f)>::Write(out, f, m), ...); },

@@ -1,10 +1,12 @@
 #include "platform/com/remote/connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -12,12 +14,16 @@
 #include "platform/com/remote/interface_table.h"
 #include "platform/com/remote/proxy_manager.h"
 #include "platform/com/remote/remote_errors.h"
+#include "platform/fdwait/fd_wait.h"
 
 namespace platform {
 namespace {
 
 // Big enough for any honest call, small enough that a bad length cannot exhaust memory.
 constexpr uint32_t kMaxBody = 64u << 20;
+// A body's buffer starts at this and at most doubles what has arrived, so an announced length
+// that never comes costs nothing.
+constexpr std::size_t kFirstChunk = 64u << 10;
 
 enum class RefKind : uint8_t { Null = 0, Senders = 1, Receivers = 2 };
 
@@ -50,16 +56,26 @@ class ServingScope {
     const Serving outer_;
 };
 
-bool ReadFully(int fd, void* data, std::size_t size) {
+// Fills `size` bytes as they come. While `deadline` is empty the wait has no limit; the first
+// byte sets it `limit` ahead, so a message once begun must be complete within that time.
+bool ReadFully(int fd, void* data, std::size_t size, Deadline& deadline, std::chrono::milliseconds limit) {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t got = ::recv(fd, p, size, 0);
-        if (got < 0 && errno == EINTR)
+        const ssize_t got = ::recv(fd, p, size, MSG_DONTWAIT);
+        if (got > 0) {
+            if (!deadline)
+                deadline = Clock::now() + limit;
+            p += got;
+            size -= static_cast<std::size_t>(got);
             continue;
-        if (got <= 0)
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
             return false;
-        p += got;
-        size -= static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            const WaitResult ready = WaitFd(fd, POLLIN, deadline);
+            if (ready.error || ready.revents == 0)
+                return false;
+        }
     }
     return true;
 }
@@ -78,6 +94,15 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+void RefuseConnection(int socket, HRESULT reason) {
+    const Header header{sizeof reason, static_cast<uint8_t>(Connection::Kind::Refused), 0, 0};
+    char frame[sizeof header + sizeof reason];
+    std::memcpy(frame, &header, sizeof header);
+    std::memcpy(frame + sizeof header, &reason, sizeof reason);
+    // A fresh socket takes these few bytes at once; the accepting thread never waits on a peer.
+    (void)!::send(socket, frame, sizeof frame, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
 
 Marshaller& ConnectionMarshaller(Connection& connection) {
     return connection;
@@ -136,12 +161,12 @@ bool Connection::Send(Kind kind, uint64_t id, uint64_t within, const std::string
     if (closed_ || body.size() > kMaxBody)
         return false;
     const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id, within};
-    std::string frame(reinterpret_cast<const char*>(&header), sizeof header);
-    frame += body;
     bool sent;
     {
+        // Header and body go apart: a copy of a large body would double what a reply costs.
         std::lock_guard lock(write_mutex_);
-        sent = WriteFully(socket_.Get(), frame.data(), frame.size());
+        sent = WriteFully(socket_.Get(), reinterpret_cast<const char*>(&header), sizeof header) &&
+               WriteFully(socket_.Get(), body.data(), body.size());
     }
     if (!sent)
         Close();
@@ -154,12 +179,15 @@ HRESULT Connection::Request(Kind kind, const std::string& body, std::string& rep
     {
         std::lock_guard lock(calls_mutex_);
         if (closed_)
-            return RPC_E_DISCONNECTED;
+            return Failure();
         id = next_request_++;
         pending_[id];
     }
     bool answered = Send(kind, id, within, body);
     std::unique_lock lock(calls_mutex_);
+    // A server that refused us hung up after saying why: let the reader take the reason first.
+    if (!answered && closed_)
+        replies_.wait_for(lock, options_.call_timeout, [&] { return !reading_; });
     // The other side's requests made within this one are served here while the reply is awaited;
     // the patience counts from the last sign of life.
     while (answered) {
@@ -179,26 +207,50 @@ HRESULT Connection::Request(Kind kind, const std::string& body, std::string& rep
         reply = std::move(*node.mapped().reply);
         return S_OK;
     }
+    const HRESULT failure = Failure();
     lock.unlock();
     if (!answered)
         Close();  // no answer in time: the peer is hung, and is treated as gone
-    return RPC_E_DISCONNECTED;
+    return failure;
+}
+
+HRESULT Connection::Failure() const {
+    return FAILED(refusal_) ? refusal_ : RPC_E_DISCONNECTED;
 }
 
 bool Connection::ReadMessage(Message& message) {
+    Deadline deadline;  // none until a message begins: an idle peer is a normal peer
     Header header{};
-    if (!ReadFully(socket_.Get(), &header, sizeof header) || header.length > kMaxBody)
+    if (!ReadFully(socket_.Get(), &header, sizeof header, deadline, options_.frame_timeout) ||
+        header.length > kMaxBody)
         return false;
     message.kind = static_cast<Kind>(header.kind);
     message.id = header.id;
     message.within = header.within;
-    message.body.resize(header.length);
-    return ReadFully(socket_.Get(), message.body.data(), header.length);
+    // The buffer grows with the bytes that came, not with the length announced.
+    message.body.clear();
+    std::size_t have = 0;
+    while (have < header.length) {
+        const std::size_t next = std::min<std::size_t>(header.length, std::max(kFirstChunk, 2 * have));
+        message.body.resize(next);
+        if (!ReadFully(socket_.Get(), message.body.data() + have, next - have, deadline,
+                       options_.frame_timeout))
+            return false;
+        have = next;
+    }
+    return true;
 }
 
 void Connection::ReadLoop() {
     Message message;
     while (ReadMessage(message)) {
+        if (message.kind == Kind::Refused) {
+            Reader in(message.body);
+            HRESULT reason = RPC_E_DISCONNECTED;
+            std::lock_guard lock(calls_mutex_);
+            refusal_ = in.Get(reason) && FAILED(reason) ? reason : RPC_E_DISCONNECTED;
+            break;
+        }
         {
             // A reply, or a request made within one of ours, goes to the thread awaiting that reply.
             std::lock_guard lock(calls_mutex_);
@@ -220,6 +272,11 @@ void Connection::ReadLoop() {
 
 void Connection::EndServing() {
     Close();
+    {
+        std::lock_guard lock(calls_mutex_);
+        reading_ = false;
+        replies_.notify_all();
+    }
     {
         std::lock_guard lock(work_mutex_);
         stopping_ = true;

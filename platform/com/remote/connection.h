@@ -42,6 +42,9 @@ struct ConnectionOptions {
     std::chrono::milliseconds call_timeout{30000};
     // Calls served at once; more wait their turn.
     std::size_t max_workers = 16;
+    // Longest time one message may take to arrive once its first byte has come; a peer that
+    // announces a message and stalls is dropped. Waiting for the next message has no limit.
+    std::chrono::milliseconds frame_timeout{30000};
 };
 
 class Connection final : public Marshaller, public std::enable_shared_from_this<Connection> {
@@ -72,7 +75,10 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     bool ReadInterface(Reader& in, REFIID iid, void** object) override;
 
   private:
-    enum class Kind : uint8_t { Call = 1, Reply, QueryInterface, Release, GetClassObject };
+    // Refused: the server will not serve this connection; the body is the reason, and the
+    // server hangs up after it.
+    enum class Kind : uint8_t { Call = 1, Reply, QueryInterface, Release, GetClassObject, Refused };
+    friend void RefuseConnection(int socket, HRESULT reason);
 
     struct Message {
         Kind kind;
@@ -97,6 +103,8 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
 
     bool Send(Kind kind, uint64_t id, uint64_t within, const std::string& body);
     HRESULT Request(Kind kind, const std::string& body, std::string& reply);
+    // What a request that got no reply returns; under calls_mutex_.
+    HRESULT Failure() const;
     void ReadLoop();
     bool ReadMessage(Message& message);
     void Enqueue(Message message);
@@ -121,6 +129,8 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     std::condition_variable replies_;
     uint64_t next_request_ = 1;
     std::map<uint64_t, Pending> pending_;
+    bool reading_ = true;     // until the reader thread has seen the end
+    HRESULT refusal_ = S_OK;  // the server's reason when it refused us
 
     std::mutex work_mutex_;
     std::condition_variable work_;
@@ -138,6 +148,10 @@ class Connection final : public Marshaller, public std::enable_shared_from_this<
     std::mutex imports_mutex_;
     std::map<uint64_t, ProxyManager*> imports_;
 };
+
+// Tells a peer that has just connected why it is not served, without waiting on it: the caller
+// closes the socket next, and the peer's requests fail with `reason`.
+void RefuseConnection(int socket, HRESULT reason);
 
 // Connections alive in this process, for a server deciding it may end and for tests.
 std::size_t LiveConnectionCount();

@@ -197,7 +197,7 @@ struct InArray : NoOutput {
             present = flag != 0;
             if (!present)
                 return true;
-            if (!in.GetLength(count, 1))
+            if (!in.GetLength(count, Codec<T>::kMinWireSize))
                 return false;
             values.resize(count);
             for (T& v : values)
@@ -326,7 +326,7 @@ struct ArrayOut {
             return false;
         if (flag == 0)
             return true;
-        if (!in.GetLength(length, 1) || (array = CoTaskMemAllocArray<T>(length)) == nullptr)
+        if (!in.GetLength(length, Codec<T>::kMinWireSize) || (array = CoTaskMemAllocArray<T>(length)) == nullptr)
             return false;
         count = length;
         for (std::size_t i = 0; i < count; ++i)
@@ -492,7 +492,8 @@ struct FillArray : OutBase {
                 return true;
             uint64_t count = 0;
             // Never more than the caller's array holds.
-            if (!in.GetLength(count, 1) || count > static_cast<std::size_t>(std::get<CountIndex>(args)))
+            if (!in.GetLength(count, Codec<T>::kMinWireSize) ||
+                count > static_cast<std::size_t>(std::get<CountIndex>(args)))
                 return false;
             owned = true;
             values.resize(count);

@@ -11,6 +11,9 @@ inline constexpr HRESULT RPC_E_DISCONNECTED = MakeHresult(0x80010108);
 inline constexpr HRESULT RPC_E_INVALID_DATA = MakeHresult(0x8001010F);
 // The registered program could not be started, or did not offer its class in time.
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = MakeHresult(0x80080005);
+// The server already serves as many connections as it takes (HRESULT_FROM_WIN32 of
+// RPC_S_SERVER_TOO_BUSY).
+inline constexpr HRESULT RPC_E_SERVER_TOO_BUSY = MakeHresult(0x800706BB);
 // No class is registered under the ProgID.
 inline constexpr HRESULT CO_E_CLASSSTRING = MakeHresult(0x800401F3);
 

@@ -4,6 +4,7 @@
 
 #include "platform/com/remote/method_table.h"
 #include "platform/com/utf16.h"
+#include "tests/platform/com_remote/largest_allocation.h"
 
 namespace platform {
 namespace {
@@ -96,6 +97,77 @@ TEST(Codecs, AFilledArrayNeverReceivesMoreThanTheCallerGave) {
     const std::tuple<ULONG, LPWSTR*, ULONG*> args(2, caller, &fetched);
     Kind::Received received;
     EXPECT_FALSE(received.Read(in, m, caller, args));
+}
+
+template <class T>
+std::size_t EncodedSize(const T& value) {
+    NoInterfaces m;
+    Writer out;
+    Codec<T>::Write(out, value, m);
+    return out.bytes().size();
+}
+
+// The counts of arrays are checked against these sizes: one too large would refuse honest calls.
+TEST(Codecs, EveryRecordHasAnEncodingOfExactlyItsMinimumWireSize) {
+    OPCITEMSTATE state{};
+    state.vDataValue.vt = VT_BSTR;  // a null BSTR is the shortest VARIANT
+    OPCITEMATTRIBUTES attributes{};
+    attributes.vEUInfo.vt = VT_BSTR;
+    VARIANT variant{};
+    variant.vt = VT_BSTR;
+    EXPECT_EQ(EncodedSize(OPCITEMDEF{}), Codec<OPCITEMDEF>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(OPCITEMRESULT{}), Codec<OPCITEMRESULT>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(state), Codec<OPCITEMSTATE>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(attributes), Codec<OPCITEMATTRIBUTES>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(OPCSERVERSTATUS{}), Codec<OPCSERVERSTATUS>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(CONNECTDATA{}), Codec<CONNECTDATA>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(variant), Codec<VARIANT>::kMinWireSize);
+    EXPECT_EQ(EncodedSize(LPWSTR{}), Codec<LPWSTR>::kMinWireSize);
+}
+
+// As many bytes as the count says elements: enough for a count of bytes, far too few for records.
+std::string CountWithBytes(uint64_t count) {
+    Writer out;
+    out.Put<uint8_t>(1);
+    out.Put<uint64_t>(count);
+    out.bytes().append(count, '\0');
+    return out.bytes();
+}
+
+TEST(Codecs, ACountTheBytesPresentCannotHoldIsRefusedBeforeAllocation) {
+    NoInterfaces m;
+    constexpr uint64_t kCount = 1u << 20;
+    const std::string bytes = CountWithBytes(kCount);
+    {
+        // An array a caller sends, decoded on the serving side.
+        InArray<OPCITEMDEF, SizeOf<0>>::Slot slot;
+        Reader in(bytes);
+        int no_slots = 0;
+        ResetLargestAllocation();
+        EXPECT_FALSE(slot.Decode(in, m, no_slots));
+        EXPECT_LT(LargestAllocation(), kCount);
+    }
+    {
+        // An array a server returns, taken into the task allocator on the calling side.
+        const uint64_t allocations = GetTaskAllocatorStats().allocations;
+        OPCITEMSTATE* array = nullptr;
+        std::size_t count = 0;
+        Reader in(bytes);
+        EXPECT_FALSE(ArrayOut<OPCITEMSTATE>::Read(in, m, array, count));
+        EXPECT_EQ(GetTaskAllocatorStats().allocations, allocations);
+        FreeArray(array, count);
+    }
+    // Elements that are really there are taken.
+    Writer dense;
+    dense.Put<uint8_t>(1);
+    dense.Put<uint64_t>(3);
+    for (int i = 0; i < 3; ++i)
+        Codec<OPCITEMDEF>::Write(dense, OPCITEMDEF{}, m);
+    InArray<OPCITEMDEF, SizeOf<0>>::Slot slot;
+    Reader in(dense.bytes());
+    int no_slots = 0;
+    EXPECT_TRUE(slot.Decode(in, m, no_slots));
+    EXPECT_EQ(slot.values.size(), 3u);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,9 +12,12 @@
 #include "platform/com/persist_file.h"
 #include "platform/com/remote/activation.h"
 #include "platform/com/remote/class_server.h"
+#include "platform/com/remote/interface_proxy.h"
 #include "platform/com/remote/remote_errors.h"
+#include "platform/com/remote/unix_socket.h"
 #include "platform/com/task_allocator.h"
 #include "tests/platform/com_remote/fake_opc_server.h"
+#include "tests/platform/com_remote/largest_allocation.h"
 #include "tests/platform/com_remote/remote_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -44,8 +49,10 @@ class Transport : public ::testing::Test {
         EXPECT_EQ(GetTaskAllocatorStats().live_blocks, allocator_before_.live_blocks);
     }
 
-    void StartServer() {
+    void StartServer(const std::function<void(ClassServerOptions&)>& adjust = {}) {
         ClassServerOptions options;
+        if (adjust)
+            adjust(options);
         options.socket_path = socket_;
         options.log = [this](const std::string& line) {
             std::lock_guard lock(log_mutex_);
@@ -361,6 +368,126 @@ TEST_F(Transport, AnotherUserIsRefusedAndTheAttemptLogged) {
         std::string::npos)
         << Log()[0];
     EXPECT_EQ(server_->ConnectionCount(), 0u);
+}
+
+// The frame header of the transport, as a hostile peer writes it by hand.
+struct FrameHeader {
+    uint32_t length;
+    uint8_t kind;
+    uint64_t id;
+    uint64_t within;
+} __attribute__((packed));
+
+// True when the peer hung up on `fd` within the patience.
+bool HungUp(int fd, std::chrono::milliseconds patience) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, static_cast<int>(patience.count())) == 1 && ::recv(fd, &byte, 1, 0) <= 0;
+}
+
+TEST_F(Transport, APeerThatAnnouncesAHugeMessageAndSendsNothingCostsNoMemoryAndIsDropped) {
+    server_.reset();
+    StartServer([](ClassServerOptions& options) { options.connection.frame_timeout = 300ms; });
+    // A client idle between its calls is no stalled message: it outlives the peer dropped below.
+    const ComPtr<IOPCServer> idle = Connect();
+    ASSERT_TRUE(idle);
+    const UniqueFd peer = ConnectUnixSocket(socket_);
+    ASSERT_TRUE(peer.Valid());
+    ResetLargestAllocation();
+    const FrameHeader header{64u << 20, 1, 1, 0};
+    ASSERT_EQ(::send(peer.Get(), &header, sizeof header, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof header));
+    ASSERT_EQ(::send(peer.Get(), "abc", 3, MSG_NOSIGNAL), 3);
+    EXPECT_TRUE(HungUp(peer.Get(), 10s));
+    EXPECT_LT(LargestAllocation(), std::size_t{1} << 20);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server_->ConnectionCount() == 1; }, 5s));
+    EXPECT_EQ(idle.As<IOPCCommon>()->SetLocaleID(0), S_OK);
+}
+
+TEST_F(Transport, ACountTheMessageCannotHoldIsRefusedBeforeTheServerAllocates) {
+    const ComPtr<IOPCServer> server = Connect();
+    ASSERT_TRUE(server);
+    const ComPtr<IOPCItemMgt> items = AddGroup(server.Get(), u"g", IID_IOPCItemMgt).As<IOPCItemMgt>();
+    auto* site = dynamic_cast<CallSite*>(items.Get());
+    ASSERT_NE(site, nullptr);
+    // AddItems of 1 Mi items in a message of 1 MiB: the count, the array, its count, the bytes of
+    // the items, the two out flags.
+    constexpr uint32_t kCount = 1u << 20;
+    Writer request;
+    request.Put<DWORD>(kCount);
+    request.Put<uint8_t>(1);
+    request.Put<uint64_t>(kCount);
+    request.bytes().append(kCount, '\0');
+    request.Put<uint8_t>(1);
+    request.Put<uint8_t>(1);
+    std::string reply;
+    ResetLargestAllocation();
+    ASSERT_EQ(site->Invoke(0, std::move(request.bytes()), reply), S_OK);
+    const std::size_t largest = LargestAllocation();
+    Reader in(reply);
+    HRESULT hr = S_OK;
+    ASSERT_TRUE(in.Get(hr));
+    EXPECT_EQ(hr, RPC_E_INVALID_DATA);
+    // Only the message's own buffers, a few times its size; the count would have asked for
+    // 1 Mi records of sizeof(OPCITEMDEF).
+    EXPECT_LT(largest, std::size_t{4} * kCount);
+    EXPECT_EQ(server.As<IOPCCommon>()->SetLocaleID(0), S_OK);  // a bad call leaves the connection up
+}
+
+TEST_F(Transport, AcceptingWithoutDescriptorsBacksOffInsteadOfSpinning) {
+    server_.reset();
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> attempts;
+    StartServer([&](ClassServerOptions& options) {
+        options.accept_backoff = 50ms;
+        // The first three attempts find the descriptor table full, as under RLIMIT_NOFILE; the
+        // client stays waiting in the backlog, so the listener stays readable all the while.
+        options.accept = [&](int listener) {
+            std::lock_guard lock(mutex);
+            attempts.push_back(std::chrono::steady_clock::now());
+            if (attempts.size() <= 3) {
+                errno = EMFILE;
+                return -1;
+            }
+            return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        };
+    });
+    const ComPtr<IOPCServer> server = Connect();
+    EXPECT_TRUE(server);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(attempts.size(), 4u);  // three failures, then the client is taken
+    for (std::size_t i = 1; i < attempts.size(); ++i)
+        EXPECT_GE(attempts[i] - attempts[i - 1], 45ms) << i;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u);  // once for the run of failures
+    EXPECT_NE(log[0].find("cannot accept a connection to " + GuidToString(fake::CLSID_FakeServer)),
+              std::string::npos)
+        << log[0];
+}
+
+TEST_F(Transport, PastTheConnectionCapANewcomerIsRefusedAndTheOthersGoOn) {
+    server_.reset();
+    StartServer([](ClassServerOptions& options) { options.max_connections = 2; });
+    ComPtr<IOPCServer> first = Connect();
+    const ComPtr<IOPCServer> second = Connect();
+    ASSERT_TRUE(first && second);
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(ConnectClassObject(socket_, IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf(), {}),
+              RPC_E_SERVER_TOO_BUSY);
+    EXPECT_FALSE(factory);
+    EXPECT_EQ(ConnectClassObject(socket_, IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf(), {}),
+              RPC_E_SERVER_TOO_BUSY);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u);  // once for the run of refusals
+    EXPECT_NE(log[0].find("refused a connection to " + GuidToString(fake::CLSID_FakeServer) +
+                          ": 2 connections are open, the most it serves"),
+              std::string::npos)
+        << log[0];
+    EXPECT_EQ(first.As<IOPCCommon>()->SetLocaleID(0), S_OK);
+    EXPECT_EQ(second.As<IOPCCommon>()->SetLocaleID(0), S_OK);
+    // A place that comes free is given to the next client.
+    first.Reset();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server_->ConnectionCount() == 1; }, 5s));
+    EXPECT_TRUE(Connect());
 }
 
 }  // namespace
