@@ -50,8 +50,11 @@ const char* File_Name(ProgramFile file) {
     return kValueFileName;
 }
 
-std::string Save_Failure(bool saved, int error) {
-    return saved ? std::string() : platform::FileErrorText(error);
+// Why a save that reports its error number failed; empty when it did not.
+template <class SaveFunction>
+std::string Save_Failure(SaveFunction save) {
+    int error = 0;
+    return save(&error) ? std::string() : platform::FileErrorText(error);
 }
 
 bool Same_File(const std::string& a, const std::string& b) {
@@ -134,9 +137,9 @@ void PollingControl::Release(ProgramFile file) {
 }
 
 std::string PollingControl::Write_File(ProgramFile file, const std::string& path) {
-    int error = 0;
     switch (file) {
-        case ProgramFile::MeterList:
+        case ProgramFile::MeterList: {
+            int error = 0;
             switch (Save_Cfg(tables, path, &error)) {
                 case MeterListSave::Saved:
                     return {};
@@ -146,12 +149,13 @@ std::string PollingControl::Write_File(ProgramFile file, const std::string& path
                     return platform::FileErrorText(error);
             }
             return {};
+        }
         case ProgramFile::ModemList:
-            return Save_Failure(Save_Modems(modems, path, &error), error);
+            return Save_Failure([&](int* error) { return Save_Modems(modems, path, error); });
         case ProgramFile::GroupList:
-            return Save_Failure(SaveGroup_To_File(groups, path, &error), error);
+            return Save_Failure([&](int* error) { return SaveGroup_To_File(groups, path, error); });
         case ProgramFile::Values:
-            return Save_Failure(Save_Val(tables, path, &error), error);
+            return Save_Failure([&](int* error) { return Save_Val(tables, path, error); });
     }
     return {};
 }

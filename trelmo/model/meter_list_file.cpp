@@ -43,6 +43,8 @@ const std::vector<std::vector<Field>> kSections = {
 };
 
 const Field kPasswordField = &TSET4TM::Password;
+// Kol_Params is the block's sixth line.
+constexpr std::size_t kKolParamsLine = 6;
 
 // A meter's record and its telephone data, the two records a field may belong to.
 struct Slot {
@@ -79,8 +81,9 @@ bool InCatalogue(int32_t number) {
 // actually read, so a record cut short stays consistent.
 bool ReadMeter(LineReader& in, Slot slot) {
     TSET4TM& meter = slot.meter;
-    bool ok = ReadFields(in, slot, kBlock) &&
-               ((meter.Kol_Params >= 0 && meter.Kol_Params <= kMaxParams) || in.Fail(LineFault::OutOfRange));
+    const std::size_t kol_params_line = in.Line() + kKolParamsLine;
+    bool ok = ReadFields(in, slot, kBlock) && ((meter.Kol_Params >= 0 && meter.Kol_Params <= kMaxParams) ||
+                                               in.Fail(LineFault::OutOfRange, kol_params_line));
     const int32_t wanted = ok ? meter.Kol_Params : 0;
     int32_t read = 0;
     while (ok && read < wanted) {

@@ -12,13 +12,13 @@ const std::string* LineReader::Next() {
     return nullptr;
 }
 
-bool LineReader::Fail(LineFault fault) {
+bool LineReader::Fail(LineFault fault, std::size_t line) {
     if (stop_.fault != LineFault::None)
         return false;
     stop_.fault = fault;
-    stop_.line = fault == LineFault::Ended ? lines_.size() : next_;
-    if (fault != LineFault::Ended && next_ > 0)
-        stop_.text = lines_[next_ - 1];
+    stop_.line = fault == LineFault::Ended ? lines_.size() : line;
+    if (fault != LineFault::Ended && line > 0 && line <= lines_.size())
+        stop_.text = lines_[line - 1];
     return false;
 }
 

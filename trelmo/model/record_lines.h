@@ -41,8 +41,12 @@ class LineReader {
 
     // A loader refusing the value last read (OutOfRange), or finding the file too short (Ended).
     // Returns false, so a loader can return it. Only the first stop is kept.
-    bool Fail(LineFault fault);
+    bool Fail(LineFault fault) { return Fail(fault, next_); }
+    // The same for a value read earlier, on line `line`.
+    bool Fail(LineFault fault, std::size_t line);
     const LineStop& Stop() const { return stop_; }
+    // The number of the line read last (0 before the first).
+    std::size_t Line() const { return next_; }
 
   private:
     const std::string* Next();
