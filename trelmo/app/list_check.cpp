@@ -13,7 +13,11 @@ namespace {
 // Enough of a line to recognise it; random bytes can make a very long one.
 constexpr std::size_t kShownLineLength = 40;
 
-std::string Shown_Line(const std::string& text) {
+std::string Shown_Line(std::string text) {
+    // Control characters of a damaged file must not reach a terminal.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     if (text.size() <= kShownLineLength)
         return text;
     std::size_t end = kShownLineLength;
