@@ -9,7 +9,7 @@
 
 #include "bench/web/bench_tables.h"
 #include "trelmo/handoff/handoff_block.h"
-#include "trelmo/handoff/handoff_pass.h"
+#include "trelmo/handoff/handoff_queue.h"
 
 namespace {
 
@@ -20,11 +20,12 @@ void BM_WritePass(benchmark::State& state) {
     const std::filesystem::path dir = ::mkdtemp(pattern.data());
     const double now = 45721.5;
     std::uintmax_t bytes = 0;
+    trelmo::HandoffQueue queue(dir);
     for (auto _ : state) {
-        const std::vector<std::string> failures = trelmo::Timer_arch_ToDB(tables, catalogue, dir, now);
+        const trelmo::HandoffWrite result = queue.Timer_arch_ToDB(tables, catalogue, now);
         state.PauseTiming();
-        if (!failures.empty())
-            state.SkipWithError(failures.front().c_str());
+        if (result.append_failure)
+            state.SkipWithError(result.append_failure->c_str());
         bytes =
             std::filesystem::file_size(dir / "SQL/TI.TI2") + std::filesystem::file_size(dir / "SQL/TI.TI$");
         std::filesystem::remove_all(dir / "SQL");

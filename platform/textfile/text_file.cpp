@@ -20,13 +20,17 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
     return lines;
 }
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+int ReplaceTextLines(const std::string& path, const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += Utf8ToCp1251(line);
         bytes += "\r\n";
     }
-    return SaveFileAtomic(path, bytes);
+    return ReplaceFile(path, bytes);
+}
+
+bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+    return ReplaceTextLines(path, lines) == 0;
 }
 
 }  // namespace platform

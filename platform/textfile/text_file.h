@@ -15,8 +15,11 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 // The same for bytes already read.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
-// Replaces the file atomically (see SaveFileAtomic) with the lines in Windows-1251, each one,
-// the last included, ended by CR LF. Characters the code page lacks are written as "?".
+// Replaces the file atomically (see ReplaceFile) with the lines in Windows-1251, each one, the last
+// included, ended by CR LF. Characters the code page lacks are written as "?". 0 when saved,
+// otherwise the error number.
+int ReplaceTextLines(const std::string& path, const std::vector<std::string>& lines);
+// The same, true when saved.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace platform

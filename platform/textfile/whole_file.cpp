@@ -31,17 +31,20 @@ class Descriptor {
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+// 0 when all went out, otherwise the error number.
+int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
+        if (n == 0)
+            return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -68,31 +71,32 @@ int OpenTemporary(const std::string& path, mode_t mode, std::string& temp) {
     return -1;
 }
 
-// Writes the bytes to a new temporary file and flushes them; empty name on failure.
-std::string WriteTemporary(const std::string& path, std::string_view bytes, mode_t mode,
-                           const struct stat* keep) {
-    std::string temp;
+// Writes the bytes to a new temporary file and flushes them; `temp` gets its name. With `set_mode`
+// the file gets exactly `mode`, whatever the umask. 0 when done, otherwise the error number (the
+// temporary file is then gone).
+int WriteTemporary(const std::string& path, std::string_view bytes, mode_t mode, bool set_mode,
+                   std::string& temp) {
     Descriptor fd(OpenTemporary(path, mode, temp));
     if (fd.get() < 0)
-        return {};
-    bool ok = WriteAll(fd.get(), bytes);
-    if (ok && keep != nullptr)
-        ok = ::fchmod(fd.get(), keep->st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    if (!ok) {
+        return errno;
+    int error = WriteAll(fd.get(), bytes);
+    if (error == 0 && set_mode && ::fchmod(fd.get(), mode) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (!fd.Close() && error == 0)
+        error = errno;
+    if (error != 0)
         ::unlink(temp.c_str());
-        return {};
-    }
-    return temp;
+    return error;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+FileBytes ReadFileBytes(const std::string& path) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return std::nullopt;
+        return {std::nullopt, errno};
     std::string content;
     // One allocation for the whole file: a backlog file runs to tens of megabytes.
     struct stat info;
@@ -104,31 +108,42 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return std::nullopt;
+            return {std::nullopt, errno};
         }
         if (n == 0)
-            return content;
+            return {std::move(content), 0};
         content.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    return ReadFileBytes(path).bytes;
+}
+
+int ReplaceFile(const std::string& path, std::string_view bytes) {
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    const std::string temp = WriteTemporary(path, bytes, 0666, exists ? &existing : nullptr);
-    if (temp.empty())
-        return false;
+    std::string temp;
+    // The temporary file is created with at most the final bits, so it is never wider open.
+    const mode_t mode = exists ? existing.st_mode & 07777 : kDataFileMode;
+    if (const int error = WriteTemporary(path, bytes, mode, true, temp))
+        return error;
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temp.c_str());
-        return false;
+        return error;
     }
     SyncFolder(path);
-    return true;
+    return 0;
+}
+
+bool SaveFileAtomic(const std::string& path, std::string_view bytes) {
+    return ReplaceFile(path, bytes) == 0;
 }
 
 CreateResult CreateFileOnce(const std::string& path, std::string_view bytes, mode_t mode) {
-    const std::string temp = WriteTemporary(path, bytes, mode, nullptr);
-    if (temp.empty())
+    std::string temp;
+    if (WriteTemporary(path, bytes, mode, false, temp) != 0)
         return CreateResult::Failed;
     // link() never replaces an existing name, unlike rename().
     const int linked = ::link(temp.c_str(), path.c_str());

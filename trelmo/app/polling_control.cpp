@@ -1,15 +1,19 @@
 #include "trelmo/app/polling_control.h"
 
 #include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "platform/logfile/log_file.h"
 #include "trelmo/app/com_port_names.h"
+#include "platform/textfile/file_error.h"
+#include "platform/textfile/stale_temporaries.h"
 #include "trelmo/app/error_log.h"
+#include "trelmo/app/list_check.h"
 #include "trelmo/app/schedules.h"
 #include "trelmo/app/thread_binding.h"
 #include "trelmo/gsm/gsm_modem_link.h"
-#include "trelmo/handoff/handoff_pass.h"
+#include "trelmo/handoff/handoff_files.h"
 #include "trelmo/meter/exchange_log_file.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/model/meter_list_file.h"
@@ -30,6 +34,32 @@ constexpr char kWebFolder[] = "web";
 
 std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
+}
+
+const char* File_Name(ProgramFile file) {
+    switch (file) {
+        case ProgramFile::MeterList:
+            return kMeterListFileName;
+        case ProgramFile::ModemList:
+            return kModemListFileName;
+        case ProgramFile::GroupList:
+            return kGroupFileName;
+        case ProgramFile::Values:
+            return kValueFileName;
+    }
+    return kValueFileName;
+}
+
+// Why a save that reports its error number failed; empty when it did not.
+template <class SaveFunction>
+std::string Save_Failure(SaveFunction save) {
+    int error = 0;
+    return save(&error) ? std::string() : platform::FileErrorText(error);
+}
+
+bool Same_File(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
 }
 
 }  // namespace
@@ -65,11 +95,14 @@ TagContext PollingControl::Opc_Context() {
 
 void PollingControl::Start_Up() {
     Opros_Started = false;
+    // Before anything is saved: a process that ended may have had this process's number.
+    for (const std::string& name : platform::RemoveStaleTemporaries(program_dir_.string()))
+        Log_Failure("removed " + name + ", left by a save that did not end", "trelmo::PollingControl");
     {
         const auto lock = guard.Write();
-        Load_Cfg(tables, File(kMeterListFileName));
-        Load_Modems(modems, File(kModemListFileName));
-        LoadGroup_From_File(groups, File(kGroupFileName));
+        Check_List(ProgramFile::MeterList, Load_Cfg(tables, File(kMeterListFileName)));
+        Check_List(ProgramFile::ModemList, Load_Modems(modems, File(kModemListFileName)));
+        Check_List(ProgramFile::GroupList, LoadGroup_From_File(groups, File(kGroupFileName)));
         Load_Settings(settings, File(kSettingsFileName));
         device_names = Load_Com_Port_Names(File(kSettingsFileName));
         // The threads read the catalogue: it is complete before the first of them starts.
@@ -82,6 +115,77 @@ void PollingControl::Start_Up() {
     const auto lock = guard.Write();
     Init_Tag_Qualities(tables);
     Load_Val(tables, File(kValueFileName));
+}
+
+void PollingControl::Check_List(ProgramFile file, const ListRead& read) {
+    if (!read.Cut())
+        return;
+    const std::string name = File_Name(file);
+    const std::optional<std::string> copy = Keep_Bad_Copy(File(name), read, clock_.NowLocal());
+    held_.insert(file);
+    Report(Cut_List_Log_Text(name, read, copy));
+    list_warnings_.push_back(Cut_List_Operator_Text(name, read, copy));
+}
+
+bool PollingControl::Held(ProgramFile file) const {
+    // The value file is laid out in the meter list's order: it follows the list's hold.
+    return held_.contains(file) || (file == ProgramFile::Values && held_.contains(ProgramFile::MeterList));
+}
+
+void PollingControl::Release(ProgramFile file) {
+    held_.erase(file);
+}
+
+std::string PollingControl::Write_File(ProgramFile file, const std::string& path) {
+    switch (file) {
+        case ProgramFile::MeterList: {
+            int error = 0;
+            switch (Save_Cfg(tables, path, &error)) {
+                case MeterListSave::Saved:
+                    return {};
+                case MeterListSave::KeyUnavailable:
+                    return "the password key beside it can be neither read nor created";
+                case MeterListSave::WriteFailed:
+                    return platform::FileErrorText(error);
+            }
+            return {};
+        }
+        case ProgramFile::ModemList:
+            return Save_Failure([&](int* error) { return Save_Modems(modems, path, error); });
+        case ProgramFile::GroupList:
+            return Save_Failure([&](int* error) { return SaveGroup_To_File(groups, path, error); });
+        case ProgramFile::Values:
+            return Save_Failure([&](int* error) { return Save_Val(tables, path, error); });
+    }
+    return {};
+}
+
+bool PollingControl::Save(ProgramFile file) {
+    if (Held(file))
+        return false;
+    const std::string name = File_Name(file);
+    const std::string failure = Write_File(file, File(name));
+    Note_Write(name, failure);
+    return failure.empty();
+}
+
+bool PollingControl::Save_List_As(ProgramFile file, const std::string& path) {
+    const std::string failure = Write_File(file, path);
+    const bool own = Same_File(path, File(File_Name(file)));
+    Note_Write(own ? File_Name(file) : path, failure);
+    if (failure.empty() && own)
+        Release(file);
+    return failure.empty();
+}
+
+void PollingControl::Report(const std::string& message) {
+    Log_Failure(message, "trelmo::PollingControl");
+    std::cerr << "trelmo: " << message << std::endl;
+}
+
+void PollingControl::Note_Write(const std::string& file, const std::string& failure) {
+    if (const std::optional<std::string> line = write_health_.Note(file, failure))
+        Report(*line);
 }
 
 void PollingControl::Build_Catalogue() {
@@ -123,7 +227,7 @@ void PollingControl::Start_Opros() {
             tables.Resize_Tags(needed);
             tables.Resize_Values(needed);
         }
-        Save_Cfg(tables, File(kMeterListFileName));
+        Save(ProgramFile::MeterList);
         Create_Threads();
     }
     for (const std::unique_ptr<TOpros_device>& thread : threads_)
@@ -266,7 +370,7 @@ void PollingControl::Timer_Step(double now) {
     Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] {
         Join_Ended();
         if (Value_Save_Due(now))
-            Save_Val(tables, File(kValueFileName));
+            Save(ProgramFile::Values);
     });
     // A fault in one group ends the group step for this tick only.
     Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] { Groups_Step(now); });
@@ -274,11 +378,31 @@ void PollingControl::Timer_Step(double now) {
 }
 
 void PollingControl::Handoff_Step(double now) {
-    if (!handoff_timer_.Due(clock_.Monotonic()))
+    const auto monotonic = clock_.Monotonic();
+    if (handoff_timer_.Due(monotonic)) {
+        // The pass only reads the tables, on the thread that writes them: no guard needed.
+        Note_Handoff(handoff_.Timer_arch_ToDB(tables, *Params, now));
+    } else if (handoff_.Waiting() > 0 && monotonic >= handoff_retry_at_) {
+        Note_Handoff(handoff_.Write());
+    } else {
         return;
-    // The pass only reads the tables, on the thread that writes them: no guard needed.
-    for (const std::string& failure : Timer_arch_ToDB(tables, *Params, program_dir_, now))
-        Log_Failure(failure, "trelmo::Timer_arch_ToDB");
+    }
+    handoff_retry_at_ = monotonic + kHandoffRetry;
+}
+
+void PollingControl::Note_Handoff(const HandoffWrite& result) {
+    const std::string working = std::string(kHandoffFolder) + "/" + kWorkingFile;
+    if (result.dropped > 0)
+        Report("hand-off: " + std::to_string(result.dropped) + " blocks waiting too long for " + working +
+               " were given up");
+    Note_Write(working, result.append_failure
+                            ? *result.append_failure + "; the blocks are kept and tried again every minute"
+                            : std::string());
+    // A publish is tried after each block written, or once when none waited.
+    if (!result.append_failure || result.written > 0) {
+        const std::string published = std::string(kHandoffFolder) + "/" + kPublishedFile;
+        Note_Write(published, result.publish_failures.empty() ? std::string() : result.publish_failures.back());
+    }
 }
 
 void PollingControl::Groups_Step(double now) {
@@ -308,10 +432,11 @@ void PollingControl::Request_Profiles() {
 }
 
 void PollingControl::Exit() {
-    Save_Cfg(tables, File(kMeterListFileName));
-    Save_Modems(modems, File(kModemListFileName));
-    SaveGroup_To_File(groups, File(kGroupFileName));
-    Save_Val(tables, File(kValueFileName));
+    for (const ProgramFile file :
+         {ProgramFile::MeterList, ProgramFile::ModemList, ProgramFile::GroupList, ProgramFile::Values})
+        Save(file);
+    if (handoff_.Waiting() > 0)
+        Note_Handoff(handoff_.Write());
     // A modem dialogue gives up at its next check.
     Opros_On = false;
     End_Run();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "trelmo/app/group_schedule.h"
 #include "trelmo/app/guarded_tables.h"
 #include "trelmo/app/main_thread_call.h"
+#include "trelmo/app/write_health.h"
 #include "trelmo/gsm/modem_list.h"
+#include "trelmo/handoff/handoff_queue.h"
 #include "trelmo/handoff/handoff_timer.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/meter/polling_thread.h"
@@ -33,10 +36,15 @@
 
 namespace trelmo {
 
+// The files the program saves in its folder.
+enum class ProgramFile { MeterList, ModemList, GroupList, Values };
+
 class PollingControl final : private ValueSink {
   public:
     // How long a new run waits for the threads of a stopped run to release their ports.
     static constexpr std::chrono::seconds kPortReleaseWait{10};
+    // How soon hand-off blocks that could not be written are tried again.
+    static constexpr std::chrono::minutes kHandoffRetry{1};
 
     // The lists, settings and logs live in `program_dir`. Without `channels` the threads get the real
     // serial and TCP channels. The clock, call and grid must outlive the control.
@@ -47,8 +55,13 @@ class PollingControl final : private ValueSink {
     PollingControl(const PollingControl&) = delete;
     PollingControl& operator=(const PollingControl&) = delete;
 
-    // The program's start: loads "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "cnf.ini", builds the
-    // catalogue, starts polling when a meter exists, marks the tags not read yet and loads "SEB_2.val".
+    // The program's start: removes temporary files that saves of ended processes left, loads
+    // "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "cnf.ini", builds the catalogue, starts polling when a
+    // meter exists, marks the tags not read yet and loads "SEB_2.val". A list file that exists but
+    // was not read whole is kept: its bytes are copied to "<name>.bad-<date-time>", the log and
+    // standard error say which line and why (List_Warnings for the window), and the program does not
+    // save over it (nor over "SEB_2.val" while it is the meter list) until the operator saves that
+    // list on purpose (Save_List_As).
     void Start_Up();
 
     // Starts or stops polling as Opros_On says.
@@ -72,9 +85,23 @@ class PollingControl final : private ValueSink {
     // Sets P_S_Q_kVt and rebuilds the catalogue with its units, as the meter dialog does at once.
     void Change_Units(bool P_S_Q_kVt);
 
-    // Saves "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "SEB_2.val", then ends and joins every thread. The
-    // threads' last publications are served (and dropped) meanwhile, so none waits for ever.
+    // Saves "SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr" and "SEB_2.val" (but none that is held), writes the
+    // hand-off blocks still waiting, then ends and joins every thread. The threads' last publications
+    // are served (and dropped) meanwhile, so none waits for ever.
     void Exit();
+
+    // Saves a file of the program folder unless a list cut at start-up holds it. A failed save is
+    // logged once per change of state. True when saved.
+    bool Save(ProgramFile file);
+    // The operator's save of a list to `path`: saved even when held; saving to the program's own
+    // file ends its hold. Failures are logged as for Save. True when saved.
+    bool Save_List_As(ProgramFile file, const std::string& path);
+    // The list now in memory is another one (the operator opened a list read whole): the program's
+    // own file may be saved over again.
+    void Release(ProgramFile file);
+    bool Held(ProgramFile file) const;
+    // What the operator is to be told about lists cut at start-up, one text each.
+    const std::vector<std::string>& List_Warnings() const { return list_warnings_; }
 
     // The main thread's half of a publication: stores it when the thread belongs to the current run.
     void Publish(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem, double ValueNew,
@@ -116,6 +143,15 @@ class PollingControl final : private ValueSink {
     void Handoff_Step(double now);
     // A line in "error_set4.log" for a failure that is not an exception.
     void Log_Failure(const std::string& message, const std::string& source);
+    // The same, also on standard error: said even when the log cannot be written (a full disk).
+    void Report(const std::string& message);
+    // A write of `file` ended with `failure` (empty: it worked).
+    void Note_Write(const std::string& file, const std::string& failure);
+    void Note_Handoff(const HandoffWrite& result);
+    // A list file read at start-up: kept and held when cut.
+    void Check_List(ProgramFile file, const ListRead& read);
+    // Writes the file to `path`; empty when saved, else why not.
+    std::string Write_File(ProgramFile file, const std::string& path);
     void Append_Meter(TOpros_device& thread, int32_t r);
     bool In_Current_Run(const TOpros_device& thread) const;
     void Groups_Step(double now);
@@ -134,6 +170,11 @@ class PollingControl final : private ValueSink {
     std::vector<std::unique_ptr<TOpros_device>> threads_;
     std::vector<std::unique_ptr<TOpros_device>> ending_;
     HandoffTimer handoff_timer_;
+    HandoffQueue handoff_{program_dir_};
+    std::chrono::steady_clock::time_point handoff_retry_at_{};
+    WriteHealth write_health_;
+    std::set<ProgramFile> held_;
+    std::vector<std::string> list_warnings_;
     GuardedTables web_tables_{guard, tables, Params};
     // Last, so it stops serving before the tables it reads go.
     WebServer web_server_;

@@ -6,6 +6,7 @@
 
 #include "platform/numfmt/number_parse.h"
 #include "platform/textfile/text_file.h"
+#include "trelmo/model/list_read.h"
 #include "trelmo/model/record_lines.h"
 
 namespace trelmo {
@@ -21,12 +22,12 @@ bool ReadNumber(LineReader& in, int32_t& number) {
         return false;
     const std::string_view text(line);
     const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return false;
-    const std::size_t end = text.find_first_of(" \t", begin);
-    const std::optional<int32_t> value = platform::ParseInteger(text.substr(begin, end - begin));
+    const std::optional<int32_t> value =
+        begin == std::string_view::npos
+            ? std::nullopt
+            : platform::ParseInteger(text.substr(begin, text.find_first_of(" \t", begin) - begin));
     if (!value)
-        return false;
+        return in.Fail(LineFault::NotAValue);
     number = *value;
     return true;
 }
@@ -68,16 +69,12 @@ void WriteModem(LineWriter& out, const TGSMmodem& m) {
     out.Write(m.Timeout_Wait_otvet_from_GSMmodem);
 }
 
-}  // namespace
-
-bool Load_Modems(ModemList& list, const std::string& path) {
-    std::optional<std::vector<std::string>> lines = platform::ReadTextLines(path);
-    if (!lines)
-        return false;
-    LineReader in(std::move(*lines));
+bool ReadModems(LineReader& in, ModemList& list) {
     int32_t count = 0;
-    if (!ReadNumber(in, count) || count < 0 || count > kMaxModems)
+    if (!ReadNumber(in, count))
         return false;
+    if (count < 0 || count > kMaxModems)
+        return in.Fail(LineFault::OutOfRange);
     const std::lock_guard lock(list.lock);
     list.Kol_Modems = count;
     for (int32_t i = 1; i <= count; ++i)
@@ -89,7 +86,16 @@ bool Load_Modems(ModemList& list, const std::string& path) {
     return true;
 }
 
-bool Save_Modems(const ModemList& list, const std::string& path) {
+}  // namespace
+
+ListRead Load_Modems(ModemList& list, const std::string& path) {
+    ListRead read;
+    if (std::optional<LineReader> in = Open_List(path, read))
+        Finish_List(read, *in, ReadModems(*in, list));
+    return read;
+}
+
+bool Save_Modems(const ModemList& list, const std::string& path, int* error) {
     LineWriter out;
     {
         const std::lock_guard lock(list.lock);
@@ -100,7 +106,10 @@ bool Save_Modems(const ModemList& list, const std::string& path) {
         for (int32_t i = 1; i <= count; ++i)
             out.Write(list.Modems[static_cast<std::size_t>(i)].Zvonit_na_neskolko_GSMmodemov);
     }
-    return platform::WriteTextLines(path, out.lines());
+    const int failure = platform::ReplaceTextLines(path, out.lines());
+    if (error != nullptr)
+        *error = failure;
+    return failure == 0;
 }
 
 }  // namespace trelmo

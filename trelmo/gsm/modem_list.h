@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "trelmo/model/list_read.h"
+
 namespace trelmo {
 
 inline constexpr char kModemListFileName[] = "SEB_2.gsm";
@@ -72,11 +74,12 @@ decltype(auto) With_Modem(ModemList& list, int32_t nomer, F&& f) {
 // When the file exists and its first line is a count within 0..140, sets Kol_Modems to it and reads
 // the modems in order. The load stops silently at the first line that is missing or does not hold
 // its value; modems not reached keep their previous settings. After a number, the rest of its line
-// (following a blank) is skipped. True when the file was read to its end. A count above 140 is
-// refused and leaves the list as it was.
-bool Load_Modems(ModemList& list, const std::string& path);
+// (following a blank) is skipped. Says whether the file was read to its end, and where not. A count
+// above 140 is refused and leaves the list as it was.
+ListRead Load_Modems(ModemList& list, const std::string& path);
 
-// Writes modems 1..Kol_Modems, replacing the file atomically. False when it could not be written.
-bool Save_Modems(const ModemList& list, const std::string& path);
+// Writes modems 1..Kol_Modems, replacing the file atomically. False when it could not be written;
+// `error`, when given, receives the error number (0 when saved).
+bool Save_Modems(const ModemList& list, const std::string& path, int* error = nullptr);
 
 }  // namespace trelmo

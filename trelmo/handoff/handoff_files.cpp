@@ -11,13 +11,15 @@
 #include <system_error>
 
 #include "platform/codepage/cp1251.h"
+#include "platform/textfile/file_error.h"
+#include "platform/textfile/whole_file.h"
 #include "trelmo/handoff/no_replace_rename.h"
 
 namespace trelmo {
 namespace {
 
 std::string Failure(const std::string& what, const std::filesystem::path& path, int error) {
-    return "hand-off: " + what + " " + path.string() + ": " + std::strerror(error);
+    return "hand-off: " + what + " " + path.string() + ": " + platform::FileErrorText(error);
 }
 
 // Appends the bytes; on failure cuts the file back to where they began (its size less what went in).
@@ -40,8 +42,36 @@ std::optional<std::string> Append_Whole(int fd, const std::filesystem::path& pat
     return std::nullopt;
 }
 
+// Opens the working file for appending, creating it with kDataFileMode whatever the umask.
 int Open_For_Append(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
+    for (;;) {
+        const int fd = ::open(path.c_str(), kAppend);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int created = ::open(path.c_str(), kAppend | O_CREAT | O_EXCL, platform::kDataFileMode);
+        if (created >= 0) {
+            if (::fchmod(created, platform::kDataFileMode) != 0) {
+                const int error = errno;
+                ::close(created);
+                errno = error;
+                return -1;
+            }
+            return created;
+        }
+        // Another writer created it meanwhile: open that one.
+        if (errno != EEXIST)
+            return -1;
+    }
+}
+
+// Creates the folder, readable by all and writable by the owner only, whatever the umask.
+std::error_code Create_Folder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), platform::kFolderMode) != 0)
+        return {errno, std::system_category()};
+    if (::chmod(folder.c_str(), platform::kFolderMode) != 0)
+        return {errno, std::system_category()};
+    return {};
 }
 
 }  // namespace
@@ -56,9 +86,8 @@ std::optional<std::string> Append_To_Working_File(const std::filesystem::path& f
     const std::filesystem::path path = folder / kWorkingFile;
     int fd = Open_For_Append(path);
     if (fd < 0 && errno == ENOENT) {
-        std::error_code error;
-        std::filesystem::create_directory(folder, error);
-        if (error)
+        const std::error_code error = Create_Folder(folder);
+        if (error && error.value() != EEXIST)
             return Failure("cannot create the folder", folder, error.value());
         fd = Open_For_Append(path);
     }

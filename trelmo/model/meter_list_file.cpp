@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/textfile/text_file.h"
+#include "trelmo/model/list_read.h"
 #include "trelmo/model/password_protection.h"
 #include "trelmo/model/record_lines.h"
 #include "trelmo/model/table_bounds.h"
@@ -42,6 +43,8 @@ const std::vector<std::vector<Field>> kSections = {
 };
 
 const Field kPasswordField = &TSET4TM::Password;
+// Kol_Params is the block's sixth line.
+constexpr std::size_t kKolParamsLine = 6;
 
 // A meter's record and its telephone data, the two records a field may belong to.
 struct Slot {
@@ -78,12 +81,14 @@ bool InCatalogue(int32_t number) {
 // actually read, so a record cut short stays consistent.
 bool ReadMeter(LineReader& in, Slot slot) {
     TSET4TM& meter = slot.meter;
-    bool ok = ReadFields(in, slot, kBlock) && meter.Kol_Params >= 0 && meter.Kol_Params <= kMaxParams;
+    const std::size_t kol_params_line = in.Line() + kKolParamsLine;
+    bool ok = ReadFields(in, slot, kBlock) && ((meter.Kol_Params >= 0 && meter.Kol_Params <= kMaxParams) ||
+                                               in.Fail(LineFault::OutOfRange, kol_params_line));
     const int32_t wanted = ok ? meter.Kol_Params : 0;
     int32_t read = 0;
     while (ok && read < wanted) {
         int32_t number = 0;
-        ok = in.Read(number) && InCatalogue(number);
+        ok = in.Read(number) && (InCatalogue(number) || in.Fail(LineFault::OutOfRange));
         if (ok)
             meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(++read)] = number;
     }
@@ -94,8 +99,10 @@ bool ReadMeter(LineReader& in, Slot slot) {
 // Reads everything into the tables' new meter vectors; false at the first fault.
 bool ReadList(LineReader& in, std::vector<TSET4TM>& meters, std::vector<TNomerTelefona>& phones) {
     int32_t count = 0;
-    if (!in.Read(count) || count < 0 || count > kMaxMeters)
+    if (!in.Read(count))
         return false;
+    if (count < 0 || count > kMaxMeters)
+        return in.Fail(LineFault::OutOfRange);
     // A meter exists from its first line on.
     for (int32_t i = 1; i <= count && !in.AtEnd(); ++i) {
         meters.emplace_back();
@@ -104,7 +111,7 @@ bool ReadList(LineReader& in, std::vector<TSET4TM>& meters, std::vector<TNomerTe
             return false;
     }
     if (meters.size() - 1 < static_cast<std::size_t>(count))
-        return false;
+        return in.Fail(LineFault::Ended);
     for (const auto& section : kSections) {
         for (std::size_t i = 1; i < meters.size(); ++i) {
             if (!ReadFields(in, Slot{meters[i], phones[i]}, section))
@@ -151,12 +158,10 @@ void WriteField(LineWriter& out, ConstSlot slot, const Field& field) {
 
 MeterListLoad Load_Cfg(Tables& tables, const std::string& path) {
     MeterListLoad result;
-    if (std::optional<std::vector<std::string>> lines = platform::ReadTextLines(path)) {
-        result.found = true;
-        LineReader in(std::move(*lines));
+    if (std::optional<LineReader> in = Open_List(path, result)) {
         std::vector<TSET4TM> meters(1);
         std::vector<TNomerTelefona> phones(1);
-        result.complete = ReadList(in, meters, phones);
+        Finish_List(result, *in, ReadList(*in, meters, phones));
         for (TSET4TM& meter : meters)
             RenameLegacyPort(meter.Port);
         result.passwords_lost = OpenPasswords(meters, path);
@@ -169,13 +174,16 @@ MeterListLoad Load_Cfg(Tables& tables, const std::string& path) {
     return result;
 }
 
-MeterListSave Save_Cfg(const Tables& tables, const std::string& path) {
+MeterListSave Save_Cfg(const Tables& tables, const std::string& path, int* error) {
     const std::size_t count = MeterCount(tables);
     std::optional<PasswordKey> key;
     if (count > 0) {
         key = PasswordKey::LoadOrCreate(PasswordKeyPath(path));
-        if (!key)
+        if (!key) {
+            if (error != nullptr)
+                *error = 0;
             return MeterListSave::KeyUnavailable;
+        }
     }
     LineWriter out;
     out.Write(static_cast<int32_t>(count));
@@ -199,7 +207,10 @@ MeterListSave Save_Cfg(const Tables& tables, const std::string& path) {
                 WriteField(out, ConstSlot{tables.Meters[i], tables.Telefony[i]}, field);
         }
     }
-    return platform::WriteTextLines(path, out.lines()) ? MeterListSave::Saved : MeterListSave::WriteFailed;
+    const int failure = platform::ReplaceTextLines(path, out.lines());
+    if (error != nullptr)
+        *error = failure;
+    return failure == 0 ? MeterListSave::Saved : MeterListSave::WriteFailed;
 }
 
 }  // namespace trelmo

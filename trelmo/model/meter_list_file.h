@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "trelmo/model/list_read.h"
 #include "trelmo/model/tables.h"
 
 namespace trelmo {
@@ -15,13 +16,11 @@ inline constexpr char kMeterListFileName[] = "SEB_2.cfg";
 // not a meter list.
 inline constexpr int32_t kMaxMeters = (INT32_MAX - 3400) / kMaxParams;
 
-struct MeterListLoad {
-    bool found = false;          // the file existed and was read
-    bool complete = false;       // it was read to its end without fault
+struct MeterListLoad : ListRead {
     int32_t passwords_lost = 0;  // protected passwords that could not be opened; they load as five blanks
 };
 
-// When the file exists, it replaces the meter list (Meters and Telefony, Kol_SET4TM + 2 slots) with
+// When the file exists and can be read, it replaces the meter list (Meters and Telefony, Kol_SET4TM + 2 slots) with
 // what it holds. Reading stops silently at the first line that is missing or does not hold its
 // value, keeping the meters read so far; a meter cut short keeps the fields and the selected
 // parameters read before the fault. A count outside 0..kMaxMeters, a Kol_Params outside
@@ -37,7 +36,8 @@ enum class MeterListSave {
 };
 
 // Writes the whole list, passwords protected (password_protection.h), replacing the file atomically.
-// The key file beside the list is created on the first save of a list with meters.
-MeterListSave Save_Cfg(const Tables& tables, const std::string& path);
+// The key file beside the list is created on the first save of a list with meters. When given,
+// `error` receives the error number of a failed write (0 otherwise).
+MeterListSave Save_Cfg(const Tables& tables, const std::string& path, int* error = nullptr);
 
 }  // namespace trelmo

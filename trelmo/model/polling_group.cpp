@@ -6,6 +6,7 @@
 
 #include "platform/numfmt/number_parse.h"
 #include "platform/textfile/text_file.h"
+#include "trelmo/model/list_read.h"
 #include "trelmo/model/record_lines.h"
 
 namespace trelmo {
@@ -23,12 +24,18 @@ std::optional<int32_t> ReadCount(LineReader& in, int32_t limit) {
         return std::nullopt;
     const std::string_view text(line);
     const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
+    const std::optional<int32_t> count =
+        begin == std::string_view::npos
+            ? std::nullopt
+            : platform::ParseInteger(text.substr(begin, text.find_first_of(" \t", begin) - begin));
+    if (!count) {
+        in.Fail(LineFault::NotAValue);
         return std::nullopt;
-    const std::size_t end = text.find_first_of(" \t", begin);
-    const std::optional<int32_t> count = platform::ParseInteger(text.substr(begin, end - begin));
-    if (!count || *count < 0 || *count > limit)
+    }
+    if (*count < 0 || *count > limit) {
+        in.Fail(LineFault::OutOfRange);
         return std::nullopt;
+    }
     return count;
 }
 
@@ -83,11 +90,9 @@ void PollingGroups::Reset(int32_t count) {
     Groups.assign(Slots(count), TGroup_oprosa{});
 }
 
-bool LoadGroup_From_File(PollingGroups& groups, const std::string& path) {
-    std::optional<std::vector<std::string>> lines = platform::ReadTextLines(path);
-    if (!lines)
-        return false;
-    LineReader in(std::move(*lines));
+namespace {
+
+bool ReadGroups(LineReader& in, PollingGroups& groups) {
     const std::optional<int32_t> count = ReadCount(in, kMaxGroups);
     if (!count)
         return false;
@@ -98,7 +103,16 @@ bool LoadGroup_From_File(PollingGroups& groups, const std::string& path) {
     return true;
 }
 
-bool SaveGroup_To_File(const PollingGroups& groups, const std::string& path) {
+}  // namespace
+
+ListRead LoadGroup_From_File(PollingGroups& groups, const std::string& path) {
+    ListRead read;
+    if (std::optional<LineReader> in = Open_List(path, read))
+        Finish_List(read, *in, ReadGroups(*in, groups));
+    return read;
+}
+
+bool SaveGroup_To_File(const PollingGroups& groups, const std::string& path, int* error) {
     LineWriter out;
     const int32_t count = std::clamp(groups.Kol_Groups, 0, static_cast<int32_t>(groups.Groups.size()) - 1);
     out.Write(count);
@@ -108,7 +122,10 @@ bool SaveGroup_To_File(const PollingGroups& groups, const std::string& path) {
         WriteLines(out, group.Kol_Times, group.Times);
         WriteLines(out, group.Kol_DEVs, group.DEVs);
     }
-    return platform::WriteTextLines(path, out.lines());
+    const int failure = platform::ReplaceTextLines(path, out.lines());
+    if (error != nullptr)
+        *error = failure;
+    return failure == 0;
 }
 
 }  // namespace trelmo

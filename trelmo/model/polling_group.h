@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "trelmo/model/list_read.h"
+
 namespace trelmo {
 
 inline constexpr char kGroupFileName[] = "SEB_2.gr";
@@ -47,10 +49,11 @@ struct PollingGroups {
 // Kol_Groups empty groups, filled in order. Reading stops silently at the first line that is
 // missing or does not hold its value, and at a count of times or meters below 0 or above the
 // table's limits (100, 220); groups not reached stay empty. After a number, the rest of its line
-// (following a blank) is skipped. True when the file was read to its last group.
-bool LoadGroup_From_File(PollingGroups& groups, const std::string& path);
+// (following a blank) is skipped. Says whether the file was read to its last group, and where not.
+ListRead LoadGroup_From_File(PollingGroups& groups, const std::string& path);
 
-// Writes every group, replacing the file atomically. False when it could not be written.
-bool SaveGroup_To_File(const PollingGroups& groups, const std::string& path);
+// Writes every group, replacing the file atomically. False when it could not be written; `error`,
+// when given, receives the error number (0 when saved).
+bool SaveGroup_To_File(const PollingGroups& groups, const std::string& path, int* error = nullptr);
 
 }  // namespace trelmo

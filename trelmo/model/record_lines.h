@@ -9,8 +9,24 @@
 
 namespace trelmo {
 
+// Why reading a line file stopped before its end.
+enum class LineFault {
+    None,
+    Ended,       // the file ended while more lines were due
+    NotAValue,   // a line did not hold the number due there
+    OutOfRange,  // a line held a number outside what it may be
+};
+
+// Where reading stopped: the line (counted from 1; for Ended the file's last line, 0 for an empty
+// file) and its text.
+struct LineStop {
+    LineFault fault = LineFault::None;
+    std::size_t line = 0;
+    std::string text;
+};
+
 // Reads one value per line. A read past the end or of a line that does not hold the value fails;
-// the loaders then stop and keep what they have.
+// the loaders then stop and keep what they have. The first failure is remembered as the stop.
 class LineReader {
   public:
     explicit LineReader(std::vector<std::string> lines) : lines_(std::move(lines)) {}
@@ -23,11 +39,21 @@ class LineReader {
 
     bool AtEnd() const { return next_ >= lines_.size(); }
 
+    // A loader refusing the value last read (OutOfRange), or finding the file too short (Ended).
+    // Returns false, so a loader can return it. Only the first stop is kept.
+    bool Fail(LineFault fault) { return Fail(fault, next_); }
+    // The same for a value read earlier, on line `line`.
+    bool Fail(LineFault fault, std::size_t line);
+    const LineStop& Stop() const { return stop_; }
+    // The number of the line read last (0 before the first).
+    std::size_t Line() const { return next_; }
+
   private:
     const std::string* Next();
 
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
+    LineStop stop_;
 };
 
 class LineWriter {

@@ -59,7 +59,7 @@ bool Load_Val(Tables& tables, const std::string& path) {
     return true;
 }
 
-bool Save_Val(const Tables& tables, const std::string& path) {
+bool Save_Val(const Tables& tables, const std::string& path, int* error) {
     const auto value_at = [&](int32_t tag) { return HasTag(tables, tag) ? tables.Values[Index(tag)] : 0.0; };
     const auto quality_at = [&](int32_t tag) {
         return HasTag(tables, tag) ? tables.Tags[Index(tag)].Quality : kQualityNotRead;
@@ -77,7 +77,10 @@ bool Save_Val(const Tables& tables, const std::string& path) {
         }
         out.Write(value_at(meter.date_opros_ch_Tag_OPC));
     }
-    return platform::WriteTextLines(path, out.lines());
+    const int failure = platform::ReplaceTextLines(path, out.lines());
+    if (error != nullptr)
+        *error = failure;
+    return failure == 0;
 }
 
 }  // namespace trelmo

@@ -24,7 +24,8 @@ inline constexpr double kNeverPolled = 100.22;
 bool Load_Val(Tables& tables, const std::string& path);
 
 // Writes the file, replacing it atomically. A tag number outside Values or the tag table is written
-// as value 0 with the quality "not read yet".
-bool Save_Val(const Tables& tables, const std::string& path);
+// as value 0 with the quality "not read yet". False when it could not be written; `error`, when
+// given, receives the error number (0 when saved).
+bool Save_Val(const Tables& tables, const std::string& path, int* error = nullptr);
 
 }  // namespace trelmo

@@ -256,6 +256,8 @@ void TOPCForm::Start_Up() {
         Select_Row(0);
     main_timer_->start(kMainTimerMs);
     profile_timer_->start(kProfileTimerMs);
+    for (const std::string& warning : control_->List_Warnings())
+        services_.dialogs.Warn(this, QString::fromStdString(warning));
 }
 
 void TOPCForm::Show_At_Start() {
@@ -435,7 +437,7 @@ void TOPCForm::Change_SET4() {
     } else if (const int32_t nomer = Modem_Of_Row(row); nomer > 0) {
         Change_Modem(nomer);
     }
-    Save_Cfg(tables, File(kMeterListFileName));
+    control_->Save(ProgramFile::MeterList);
     Refresh_ListBox();
     Select_Row(row);
 }
@@ -499,7 +501,8 @@ void TOPCForm::Edit_Groups() {
     if (editor.exec() != QDialog::Accepted)
         return;
     control_->groups = editor.Groups();
-    SaveGroup_To_File(control_->groups, File(kGroupFileName));
+    // The operator has just made the group list: it is saved on purpose.
+    control_->Save_List_As(ProgramFile::GroupList, File(kGroupFileName));
 }
 
 void TOPCForm::Open_Meter_List() {
@@ -508,7 +511,8 @@ void TOPCForm::Open_Meter_List() {
         return;
     {
         const auto lock = control_->guard.Write();
-        Load_Cfg(control_->tables, chosen.toStdString());
+        if (Load_Cfg(control_->tables, chosen.toStdString()).complete)
+            control_->Release(ProgramFile::MeterList);
     }
     Refresh_ListBox();
     Select_Row(0);
@@ -517,14 +521,15 @@ void TOPCForm::Open_Meter_List() {
 void TOPCForm::Save_Meter_List() {
     const QString chosen = services_.dialogs.Save_File_Name(this, "*.cfg");
     if (!chosen.isEmpty())
-        Save_Cfg(control_->tables, With_Extension(chosen, ".cfg"));
+        control_->Save_List_As(ProgramFile::MeterList, With_Extension(chosen, ".cfg"));
 }
 
 void TOPCForm::Open_Modem_List() {
     const QString chosen = services_.dialogs.Open_File_Name(this, "*.gsm");
     if (chosen.isEmpty())
         return;
-    Load_Modems(Modems(), chosen.toStdString());
+    if (Load_Modems(Modems(), chosen.toStdString()).complete)
+        control_->Release(ProgramFile::ModemList);
     selected_modem_ = 0;
     Refresh_ListBox();
 }
@@ -532,7 +537,7 @@ void TOPCForm::Open_Modem_List() {
 void TOPCForm::Save_Modem_List() {
     const QString chosen = services_.dialogs.Save_File_Name(this, "*.gsm");
     if (!chosen.isEmpty())
-        Save_Modems(Modems(), With_Extension(chosen, ".gsm"));
+        control_->Save_List_As(ProgramFile::ModemList, With_Extension(chosen, ".gsm"));
 }
 
 void TOPCForm::Show_Help() {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/textfile/stale_temporaries.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -43,20 +48,24 @@ TEST(WholeFile, SaveKeepsPermissionsOfExistingFile) {
     EXPECT_EQ(ModeOf(path), 0640u);
 }
 
-TEST(WholeFile, NewFileGetsUmaskPermissions) {
-    testsupport::TempDir dir;
-    const mode_t old_mask = ::umask(022);
-    const bool saved = SaveFileAtomic(dir.File("new.txt"), "z");
-    ::umask(old_mask);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(ModeOf(dir.File("new.txt")), 0644u);
+// Under any umask a new data file is readable by all and writable by its owner only.
+TEST(WholeFile, NewFileGetsDataFileModeWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        testsupport::TempDir dir;
+        const mode_t old_mask = ::umask(mask);
+        const int error = ReplaceFile(dir.File("new.txt"), "z");
+        ::umask(old_mask);
+        ASSERT_EQ(error, 0) << mask;
+        EXPECT_EQ(ModeOf(dir.File("new.txt")), 0644u) << mask;
+    }
 }
 
-TEST(WholeFile, FailedSaveLeavesTargetAndFolderAlone) {
+TEST(WholeFile, FailedSaveSaysWhyAndLeavesTargetAndFolderAlone) {
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.path() / "occupied");
-    EXPECT_FALSE(SaveFileAtomic(dir.File("occupied"), "data"));
+    EXPECT_EQ(ReplaceFile(dir.File("occupied"), "data"), EISDIR);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"occupied"});
+    EXPECT_EQ(ReplaceFile(dir.File("missing/file"), "data"), ENOENT);
     EXPECT_FALSE(SaveFileAtomic(dir.File("missing/file"), "data"));
 }
 
@@ -74,6 +83,31 @@ TEST(WholeFile, CreateOnceNeverOverwrites) {
 TEST(WholeFile, ReadOfMissingFileGivesNothing) {
     testsupport::TempDir dir;
     EXPECT_FALSE(ReadWholeFile(dir.File("missing")).has_value());
+    EXPECT_EQ(ReadFileBytes(dir.File("missing")).error, ENOENT);
+    EXPECT_EQ(ReadFileBytes(dir.path().string()).error, EISDIR);
+}
+
+// Only temporary files of saves whose process is gone (or had this process's number) go.
+TEST(StaleTemporaries, RemovesThoseOfEndedProcessesOnly) {
+    testsupport::TempDir dir;
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string own = std::to_string(::getpid());
+    const std::string gone = std::to_string(ended);
+    for (const std::string& name : std::vector<std::string>{"SEB_2.cfg", "SEB_2.cfg.tmp." + gone + ".0", "SEB_2.val.tmp." + gone + ".12",
+                                   "SEB_2.gr.tmp." + own + ".3", "SEB_2.gsm.tmp.1.0", "SEB_2.cfg.tmp.x.1",
+                                   ".tmp." + gone + ".1", "notes.tmp." + gone})
+        dir.Write(name, "x");
+    std::vector<std::string> removed = RemoveStaleTemporaries(dir.path().string());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"SEB_2.cfg.tmp." + gone + ".0", "SEB_2.gr.tmp." + own + ".3",
+                                                 "SEB_2.val.tmp." + gone + ".12"}));
+    // Process 1 runs; a name of another form is no temporary file.
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".tmp." + gone + ".1", "SEB_2.cfg", "SEB_2.cfg.tmp.x.1",
+                                                           "SEB_2.gsm.tmp.1.0", "notes.tmp." + gone}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -14,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/trelmo/web/meter_tables.h"
 #include "trelmo/handoff/handoff_files.h"
-#include "trelmo/handoff/handoff_pass.h"
+#include "trelmo/handoff/handoff_queue.h"
 #include "trelmo/handoff/no_replace_rename.h"
 
 namespace trelmo {
@@ -43,8 +44,13 @@ class HandoffPassTest : public ::testing::Test {
         Set_Value(tables, 1, 1, 1.5);
         Set_Value(tables, 2, 1, 2.5);
     }
+    // The failures of a pass.
     std::vector<std::string> Pass(int minute = 7) {
-        return Timer_arch_ToDB(tables, catalogue, dir.path(), Stamp(minute));
+        HandoffWrite result = queue.Timer_arch_ToDB(tables, catalogue, Stamp(minute));
+        std::vector<std::string> failures = std::move(result.publish_failures);
+        if (result.append_failure)
+            failures.push_back(*result.append_failure);
+        return failures;
     }
     std::string Sql(const std::string& name) const {
         return dir.Read(std::string(kHandoffFolder) + "/" + name);
@@ -54,6 +60,7 @@ class HandoffPassTest : public ::testing::Test {
     }
 
     testsupport::TempDir dir;
+    HandoffQueue queue{dir.path()};
     Tables tables;
     Catalogue catalogue;
     // "Счетчик2" in Windows-1251.
@@ -103,6 +110,7 @@ TEST_F(HandoffPassTest, FolderThatCannotBeMadeEndsThePassAndIsReported) {
     const std::vector<std::string> failures = Pass();
     ASSERT_THAT(failures, SizeIs(1));
     EXPECT_THAT(failures[0], HasSubstr("SQL"));
+    EXPECT_EQ(queue.Waiting(), 2u);
 }
 
 TEST_F(HandoffPassTest, FailedWriteEndsThePassAndIsReported) {
@@ -112,6 +120,41 @@ TEST_F(HandoffPassTest, FailedWriteEndsThePassAndIsReported) {
     const std::vector<std::string> failures = Pass();
     ASSERT_THAT(failures, SizeIs(1));
     EXPECT_THAT(failures[0], HasSubstr("cannot write"));
+    EXPECT_THAT(failures[0], HasSubstr("ENOSPC"));
+}
+
+// A working file that cannot be opened loses nothing: the blocks wait, in order, and go first at the
+// next write, ahead of a later pass's blocks.
+TEST_F(HandoffPassTest, BlocksKeptAcrossAFailedOpenAreWrittenFirstLater) {
+    std::filesystem::create_directories(dir.path() / kHandoffFolder / kWorkingFile);  // cannot be opened
+    std::filesystem::create_directory(dir.path() / kHandoffFolder / kPublishedFile);  // never publishes
+    const std::vector<std::string> failures = Pass(7);
+    ASSERT_THAT(failures, SizeIs(1));
+    EXPECT_THAT(failures[0], HasSubstr("EISDIR"));
+    EXPECT_EQ(queue.Waiting(), 2u);
+
+    std::filesystem::remove(dir.path() / kHandoffFolder / kWorkingFile);
+    const HandoffWrite retry = queue.Write();
+    EXPECT_FALSE(retry.append_failure);
+    EXPECT_EQ(retry.written, 2u);
+    EXPECT_EQ(queue.Waiting(), 0u);
+    Pass(8);
+    EXPECT_EQ(Sql(kWorkingFile), Psum_Block("M1", "1.50", 7) + Psum_Block(kMeter2, "2.50", 7) +
+                                     Psum_Block("M1", "1.50", 8) + Psum_Block(kMeter2, "2.50", 8));
+}
+
+// Whatever the umask, the working file and its folder are not writable by others.
+TEST_F(HandoffPassTest, WorkingFileAndFolderAreCreatedWithFixedModes) {
+    const mode_t old_mask = ::umask(0);
+    const HandoffWrite result = queue.Timer_arch_ToDB(tables, catalogue, Stamp());
+    ::umask(old_mask);
+    ASSERT_FALSE(result.append_failure);
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(::stat((dir.path() / kHandoffFolder / kWorkingFile).c_str(), &file), 0);
+    ASSERT_EQ(::stat((dir.path() / kHandoffFolder).c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0644u);
+    EXPECT_EQ(folder.st_mode & 07777, 0755u);
 }
 
 // A write cut short (here by the file size limit) leaves the file as it was before the block.

@@ -186,25 +186,29 @@ TEST(MeterListFile, OnlyTheExactOldPortNamesAreRenamed) {
     }
 }
 
+// The load also says where it stopped and why, for the operator.
 TEST(MeterListFile, FaultyValuesEndTheLoadKeepingWhatWasRead) {
     struct Case {
         const char* what;
         std::string bytes;
         int32_t meters;
         int32_t kol_params;  // of the last meter
+        LineFault fault;
+        std::size_t line;
     };
+    using enum LineFault;
     const Case cases[] = {
-        {"whole", OneMeter("p", "2", "3\r\n4\r\n"), 1, 2},
-        {"Kol_Params too big", OneMeter("p", "701", "3\r\n"), 1, 0},
-        {"Kol_Params negative", OneMeter("p", "-1", ""), 1, 0},
-        {"Kol_Params not a number", OneMeter("p", "x", ""), 1, 0},
-        {"catalogue number too big", OneMeter("p", "3", "3\r\n701\r\n5\r\n"), 1, 1},
-        {"catalogue number negative", OneMeter("p", "2", "-3\r\n4\r\n"), 1, 0},
-        {"count negative", "-1\r\n", 0, 0},
-        {"count not a number", "two\r\n", 0, 0},
-        {"count beyond every tag number", "4000000\r\n", 0, 0},
-        {"empty file", "", 0, 0},
-        {"binary", std::string("\0\xff\x98\r\n", 4), 0, 0},
+        {"whole", OneMeter("p", "2", "3\r\n4\r\n"), 1, 2, None, 0},
+        {"Kol_Params too big", OneMeter("p", "701", "3\r\n"), 1, 0, OutOfRange, 7},
+        {"Kol_Params negative", OneMeter("p", "-1", ""), 1, 0, OutOfRange, 7},
+        {"Kol_Params not a number", OneMeter("p", "x", ""), 1, 0, NotAValue, 7},
+        {"catalogue number too big", OneMeter("p", "3", "3\r\n701\r\n5\r\n"), 1, 1, OutOfRange, 25},
+        {"catalogue number negative", OneMeter("p", "2", "-3\r\n4\r\n"), 1, 0, OutOfRange, 24},
+        {"count negative", "-1\r\n", 0, 0, OutOfRange, 1},
+        {"count not a number", "two\r\n", 0, 0, NotAValue, 1},
+        {"count beyond every tag number", "4000000\r\n", 0, 0, OutOfRange, 1},
+        {"empty file", "", 0, 0, Ended, 0},
+        {"binary", std::string("\0\xff\x98\r\n", 4), 0, 0, NotAValue, 1},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -212,12 +216,25 @@ TEST(MeterListFile, FaultyValuesEndTheLoadKeepingWhatWasRead) {
         const MeterListLoad load = Load_Cfg(tables, dir.Write("SEB_2.cfg", c.bytes));
         EXPECT_TRUE(load.found) << c.what;
         EXPECT_EQ(load.complete, std::string(c.what) == "whole") << c.what;
+        EXPECT_EQ(load.bytes, c.bytes) << c.what;
+        EXPECT_EQ(load.stop.fault, c.fault) << c.what;
+        EXPECT_EQ(load.stop.line, c.line) << c.what;
         ASSERT_EQ(tables.Kol_SET4TM, c.meters) << c.what;
         EXPECT_EQ(tables.Meters.size(), static_cast<std::size_t>(c.meters) + 2) << c.what;
         if (c.meters > 0) {
             EXPECT_EQ(tables.Meters[1].Kol_Params, c.kol_params) << c.what;
         }
     }
+}
+
+TEST(MeterListFile, UnreadableFileIsFoundButLeavesTheListAlone) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.File("SEB_2.cfg"));
+    Tables tables;
+    const MeterListLoad load = Load_Cfg(tables, dir.File("SEB_2.cfg"));
+    EXPECT_TRUE(load.Cut());
+    EXPECT_EQ(load.error, EISDIR);
+    EXPECT_EQ(tables.Kol_SET4TM, 0);
 }
 
 TEST(MeterListFile, HugeCountAllocatesOnlyForTheMetersPresent) {

@@ -56,6 +56,7 @@ class ScriptedDialogs final : public OperatorDialogs {
         return answer;
     }
     void Tell(QWidget*, const QString& text) override { told.push_back(text); }
+    void Warn(QWidget*, const QString& text) override { warned.push_back(text); }
     QString Open_File_Name(QWidget*, const QString&) override { return file; }
     QString Save_File_Name(QWidget*, const QString&) override { return file; }
     bool Open_Document(const QString& path) override {
@@ -66,6 +67,7 @@ class ScriptedDialogs final : public OperatorDialogs {
     std::deque<Answer> answers;
     std::vector<QString> asked;
     std::vector<QString> told;
+    std::vector<QString> warned;
     std::vector<QString> opened;
     QString file;
 };

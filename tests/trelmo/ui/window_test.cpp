@@ -161,6 +161,25 @@ TEST_F(MainWindowTest, MeterListsAreOpenedAndSavedWithTheirExtension) {
     EXPECT_EQ(Rows(*window->List()), (std::vector<QString>{"M1", "M2"}));
 }
 
+// A list read short is shown in a box that does not stop the program, and kept until the operator
+// saves that list himself.
+TEST_F(MainWindowTest, AListReadShortIsToldAndKeptUntilTheOperatorSavesIt) {
+    const std::string cut = "2\r\nG1\r\nCOM1\r\nsomething\r\n";
+    dir.Write("SEB_2.gsm", cut);
+    window->Start_Up();
+    ASSERT_EQ(dialogs.warned.size(), 1u);
+    EXPECT_TRUE(dialogs.warned[0].contains("SEB_2.gsm прочитан не полностью: в строке 4 «something»"))
+        << dialogs.warned[0].toStdString();
+    EXPECT_TRUE(dialogs.told.empty());
+
+    window->Control().Exit();
+    EXPECT_EQ(dir.Read("SEB_2.gsm"), cut);
+    dialogs.file = QString::fromStdString(dir.File("SEB_2.gsm"));
+    Child<QAction>(*window, "Save_Modem_List").trigger();
+    EXPECT_NE(dir.Read("SEB_2.gsm"), cut);
+    EXPECT_FALSE(window->Control().Held(ProgramFile::ModemList));
+}
+
 TEST_F(MainWindowTest, HelpOpensTheShippedDocument) {
     Start_With({});
     dir.Write("OPC-сервер Trelmo.html", "<html></html>");
