@@ -84,6 +84,8 @@ void Load_Settings(Settings& settings, const std::string& path) {
     const platform::IniFile ini = platform::IniFile::Load(path).value_or(platform::IniFile{});
     for (const Key& k : kKeys)
         ReadKey(ini, k, settings);
+    settings.Log_Size_Limit_MB =
+        ini.ReadInteger("Log_Size_Limit_MB", "Log_Size_Limit_MB", Settings{}.Log_Size_Limit_MB);
 }
 
 bool Save_Settings(const Settings& settings, const std::string& path, const std::string& value_file_path) {

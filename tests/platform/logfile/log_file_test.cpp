@@ -76,7 +76,8 @@ TEST_F(LogFile, RotatesAtTheLimitKeepingOneGenerationAndEveryRecentLine) {
     std::vector<std::string> written;
     for (int i = 0; i < 300; ++i) {
         // Lengths vary so that the limit falls inside lines as well as between them.
-        written.push_back("line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 37), 'x'));
+        written.push_back("line " + std::to_string(i) + " " +
+                          std::string(static_cast<std::size_t>(i % 37), 'x'));
         AppendLogLine(path, written.back());
 
         const std::string previous = dir.Read("Thread1.txt.1");

@@ -32,7 +32,8 @@ TEST(FrameLogTest, SentRequestHidesThePasswordAndTheSumOverIt) {
     EXPECT_NE(Sent_Frame_Line(request).find("2A 2A 2A 2A 2A 52 2A 2A 0D "), std::string::npos);
     EXPECT_EQ(Sent_Frame_Line(request).find("12345"), std::string::npos);
     EXPECT_EQ(Sent_Frame_Line(request).find("31 32 33 34 35"), std::string::npos);
-    EXPECT_EQ(Sent_Frame_Line(request).find("30 35 0D"), std::string::npos) << "the sum gives the password away";
+    EXPECT_EQ(Sent_Frame_Line(request).find("30 35 0D"), std::string::npos)
+        << "the sum gives the password away";
 
     const struct {
         const char* frame;

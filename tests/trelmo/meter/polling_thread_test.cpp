@@ -87,7 +87,8 @@ class PollingThreadTest : public ::testing::Test {
     }
 
     // Builds the thread over the meters added so far; the channel answers from the script.
-    void Make_Thread(MeterScript script, std::unique_ptr<ExchangeLog> log = std::make_unique<NullExchangeLog>()) {
+    void Make_Thread(MeterScript script,
+                     std::unique_ptr<ExchangeLog> log = std::make_unique<NullExchangeLog>()) {
         auto fake = std::make_unique<FakeChannel>(transcript, Answer_From(std::move(script)));
         channel = fake.get();
         thread = std::make_unique<TOpros_device>(

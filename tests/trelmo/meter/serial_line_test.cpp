@@ -29,9 +29,10 @@ TEST(SerialLineTest, AnAnswerInTwoBurstsSixteenMillisecondsApartIsReadWhole) {
     ASSERT_NE(bin, nullptr) << "run through ctest, which sets TRELMO_BIN_DIR";
     testsupport::TempDir dir;
     const std::string link = dir.File("ttySIM0");
-    testsupport::ChildProcess metersim({std::string(bin) + "/metersim", "--pty", "line=" + link + ",baud=115200",
-                                        "--meter", "line:001:12345", "--fault", "line:001=split,ms=16,bytes=20",
-                                        "--time", "2024-03-15T10:00:00", "--freeze"});
+    testsupport::ChildProcess metersim({std::string(bin) + "/metersim", "--pty",
+                                        "line=" + link + ",baud=115200", "--meter", "line:001:12345",
+                                        "--fault", "line:001=split,ms=16,bytes=20", "--time",
+                                        "2024-03-15T10:00:00", "--freeze"});
     ASSERT_TRUE(metersim.Started());
     const std::string ready = metersim.ReadLine(kPatience).value_or("");
     ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
@@ -57,7 +58,7 @@ TEST(SerialLineTest, AnAnswerInTwoBurstsSixteenMillisecondsApartIsReadWhole) {
     // other: on a busy machine it may send its second burst later than the line would, and that
     // exchange proves nothing. Three whole answers are wanted, within ten tries; with a 12 ms interval
     // every answer on time is cut.
-    const std::string request = Close_Frame("#00112345" "37");
+    const std::string request = Close_Frame("#0011234537");
     int whole = 0;
     for (int exchange = 0; exchange < 10 && whole < 3; ++exchange) {
         channel.Send_Packet(request);
