@@ -95,7 +95,8 @@ void AppendLogLine(const std::string& path, std::string_view line) {
         if (!last && !StillNamed(fd.Get(), path))
             continue;
         // A failed rename leaves the file growing rather than drop the line.
-        if (!last && Full(fd.Get(), bytes.size(), limit) && ::rename(path.c_str(), (path + ".1").c_str()) == 0)
+        if (!last && Full(fd.Get(), bytes.size(), limit) &&
+            ::rename(path.c_str(), (path + ".1").c_str()) == 0)
             continue;
         WriteAll(fd.Get(), bytes);
         return;
