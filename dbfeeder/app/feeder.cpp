@@ -5,6 +5,7 @@
 #include "dbfeeder/core/connection_file.h"
 #include "dbfeeder/core/unhandled_error.h"
 #include "dbfeeder/loader/loader_scans.h"
+#include "platform/logfile/log_file.h"
 
 namespace dbfeeder {
 namespace {
@@ -27,6 +28,7 @@ Feeder::Feeder(std::string program_folder, LoaderHooks& hooks, Clock clock)
       context_{db_, settings_, state_, log_, hooks, clock, folder_},
       scans_(std::make_unique<LoaderScans>(context_, RetryNumbers())),
       cycle_(std::make_unique<Cycle>(context_, *scans_, connection_string_)) {
+    platform::SetLogSizeLimitMegabytes(settings_.log_size_limit_mb);
     cycle_timer_.setSingleShot(true);
     connect(&cycle_timer_, &QTimer::timeout, this, [this] { RunCycle(); });
     packing_timer_.setInterval(kPackingPeriodMs);

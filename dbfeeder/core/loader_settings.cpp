@@ -33,6 +33,7 @@ LoaderSettings Load_Settings(const std::string& path) {
     s.days_delete_ti1min = ini->ReadInteger("Days_Delete_TI1min", "Days_Delete_TI1min", s.days_delete_ti1min);
     s.can_delete_days_ti1min = ini->ReadBool("Can_Delete_Days_TI1min", "Can_Delete_Days_TI1min", true);
     s.type_database = DatabaseTypeFromInt(ini->ReadInteger("Type_database", "Type_database", 0));
+    s.log_size_limit_mb = ini->ReadInteger("Log_Size_Limit_MB", "Log_Size_Limit_MB", s.log_size_limit_mb);
     return s;
 }
 

@@ -17,6 +17,7 @@ struct LoaderSettings {
     int days_delete_ti1min = 4;                             // Days_Delete_TI1min
     bool can_delete_days_ti1min = true;                     // Can_Delete_Days_TI1min
     DatabaseType type_database = DatabaseType::MsSqlMySql;  // Type_database
+    int log_size_limit_mb = 10;                             // Log_Size_Limit_MB, 0: none; never written
 };
 
 // A missing or unreadable file gives the defaults.

@@ -104,6 +104,7 @@ void PollingControl::Start_Up() {
         Check_List(ProgramFile::ModemList, Load_Modems(modems, File(kModemListFileName)));
         Check_List(ProgramFile::GroupList, LoadGroup_From_File(groups, File(kGroupFileName)));
         Load_Settings(settings, File(kSettingsFileName));
+        platform::SetLogSizeLimitMegabytes(settings.Log_Size_Limit_MB);
         device_names = Load_Com_Port_Names(File(kSettingsFileName));
         // The threads read the catalogue: it is complete before the first of them starts.
         Build_Catalogue();

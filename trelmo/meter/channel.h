@@ -18,6 +18,8 @@ class Channel {
     virtual void Start() {}
     // Serial: opens the device once for the thread's life. TCP: marks the channel open.
     virtual bool Open_Port() = 0;
+    // Why the last Open_Port failed, for the log.
+    virtual std::string Open_Error() const { return {}; }
     // Configures the device for this meter (baud rate, parity, time-outs); always true for TCP.
     // A baud rate below 1 is replaced by 300 in the record.
     virtual bool Setup_Port(TSET4TM& meter) = 0;

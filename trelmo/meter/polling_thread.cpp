@@ -1,6 +1,7 @@
 #include "trelmo/meter/polling_thread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -24,6 +25,11 @@ constexpr int kStartGateChecks = 150;
 constexpr milliseconds kOnRequestIdle{100};
 constexpr int kPasswordLength = 5;
 constexpr int32_t kSlowExchange = 1500;  // Timeout_Obmen above it gets a pause before the poll time
+// A device that is missing, or not ours to open, stays so for a while: trying it again after only the
+// 1 ms pauses of the cycle keeps a core busy for nothing. An adapter plugged back in is found within
+// the longest pause.
+constexpr seconds kFirstOpenBackoff{1};
+constexpr seconds kLongestOpenBackoff{30};
 
 enum SetTimeoutsMode { kMeterTimeouts = 0, kModemTimeouts = 1 };
 
@@ -109,7 +115,7 @@ void TOpros_device::Cycle() {
     Bind_Modem();
     modem_->Check_Registration(*this);
     Tekush_Nomer = 1;
-    if (Kol_Devices_In_Thread > 0 && channel_->Open_Port())
+    if (Kol_Devices_In_Thread > 0 && Open_Channel())
         channel_->Setup_Port(SET4_Thread[1]);  // a failure shows at the meter's own poll
 
     for (int32_t slot = 1; slot <= Kol_Devices_In_Thread; ++slot)
@@ -124,6 +130,36 @@ void TOpros_device::Cycle() {
     Must_opros_thread = false;
     if (All_DEVs_opros_po_zaprosu)
         Pause(kOnRequestIdle);
+    if (open_failed_)
+        Back_Off_After_Failed_Open();
+}
+
+bool TOpros_device::Open_Channel() {
+    if (!channel_->Open_Port()) {
+        open_failed_ = true;
+        return false;
+    }
+    if (open_backoff_ > milliseconds::zero()) {
+        open_backoff_ = milliseconds::zero();
+        Write_Stamped_Line(*log_, context_.clock, " Порт " + Port + " открыт ");
+    }
+    return true;
+}
+
+void TOpros_device::Back_Off_After_Failed_Open() {
+    open_failed_ = false;
+    if (open_backoff_ == milliseconds::zero()) {
+        // Said once for the whole outage, not at every attempt.
+        const std::string text = " Порт " + Port + " не открывается (" + channel_->Open_Error() +
+                                 "), повтор через " + std::to_string(kFirstOpenBackoff.count()) +
+                                 ".." + std::to_string(kLongestOpenBackoff.count()) + " с ";
+        Write_Stamped_Line(*log_, context_.clock, text);
+        std::fprintf(stderr, "Thread%d:%s\n", Number_of_Thread, text.c_str());
+        open_backoff_ = kFirstOpenBackoff;
+    } else {
+        open_backoff_ = std::min<milliseconds>(open_backoff_ * 2, kLongestOpenBackoff);
+    }
+    Pause(open_backoff_);
 }
 
 void TOpros_device::Bind_Modem() {
@@ -204,7 +240,7 @@ void TOpros_device::Opros_Dev() {
     meter.Oproshen.fill(false);
     TypParOproshen.fill(false);
     Answer.Alarm = true;
-    if (!channel_->Open_Port() || !channel_->Setup_Port(meter)) {
+    if (!Open_Channel() || !channel_->Setup_Port(meter)) {
         Out_Value(0, 1, meter.Alarm_Tag_OPC, 0);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,6 +123,9 @@ class TOpros_device {
     void Direct_Pass();
     void Telephone_Pass();
     void Poll_Slot(int32_t slot);
+    // Open_Port, noting a failure for the back-off at the end of the cycle.
+    bool Open_Channel();
+    void Back_Off_After_Failed_Open();
     void Opros_Dev();
     // Both false when the thread was asked to stop.
     bool Link_Check(TSET4TM& meter);
@@ -136,6 +140,10 @@ class TOpros_device {
     std::unique_ptr<ExchangeLog> log_;
     std::unique_ptr<ModemLink> modem_;
     std::unique_ptr<Channel> channel_;
+    // A port that cannot be opened is tried again after a pause that grows up to a limit; zero while
+    // the port opens.
+    std::chrono::milliseconds open_backoff_{0};
+    bool open_failed_ = false;  // in the current cycle
     std::atomic<bool> terminate_requested_{false};
     std::atomic<bool> finished_{true};
     std::thread thread_;

@@ -9,6 +9,9 @@ namespace {
 constexpr int32_t kLongExchange = 700;  // from this T on the read is one fixed total time-out
 constexpr int64_t kModemMinimumTotal = 1100;
 constexpr int32_t kModemShortExchange = 111;  // a T that asks for a short fixed time-out on a modem
+// A USB-serial adapter hands bytes on every 16 ms, and a loaded machine may run the thread that late:
+// a shorter gap between bytes cuts an answer. A whole frame ends the read anyway (fast frame end).
+constexpr int64_t kIntervalFloor = 20;
 
 // Negative settings give no time-out rather than a huge one; the all-ones interval would mean
 // "return at once".
@@ -40,7 +43,10 @@ platform::CommTimeouts Meter_Timeouts(const MeterTimeoutInputs& in) {
         // Scaled to the meter's rate: the interval allows about eleven character times, the total
         // constant twenty-two.
         total = std::llround(220 / B * 1000) + P + in.total_added + 100;
-        timeouts = {Milliseconds(std::llround((P + 12) * 9600 / B) + T), 0, Milliseconds(total), 0, 0};
+        const int64_t interval = std::llround((P + 12) * 9600 / B) + T;
+        // Zero or less means no interval time-out at all, which cuts nothing.
+        timeouts = {Milliseconds(interval > 0 ? std::max(interval, kIntervalFloor) : interval), 0,
+                    Milliseconds(total), 0, 0};
     }
     if (!in.modem_packet_timeout)
         return timeouts;

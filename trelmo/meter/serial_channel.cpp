@@ -33,7 +33,10 @@ SerialChannel::SerialChannel(std::string Port, platform::DeviceNameTable device_
 bool SerialChannel::Open_Port() {
     if (port_.IsOpen())
         return true;
-    return !port_.Open(device_names_.Resolve(Port_));
+    const std::error_code error = port_.Open(device_names_.Resolve(Port_));
+    if (error)
+        open_error_ = error.message();
+    return !error;
 }
 
 bool SerialChannel::Setup_Port(TSET4TM& meter) {

@@ -28,6 +28,7 @@ class SerialChannel final : public Channel {
                   Clock& clock, ExchangeLog& log, ModemLink& modem);
 
     bool Open_Port() override;
+    std::string Open_Error() const override { return open_error_; }
     bool Setup_Port(TSET4TM& meter) override;
     void Set_Timeouts(int mode, const TSET4TM& meter) override;
     void Set_Timeout_Profil(int milliseconds) override;
@@ -52,6 +53,7 @@ class SerialChannel final : public Channel {
     ModemLink& modem_;
     platform::SerialPort port_;
     int32_t Timeout_Profil_ = 0;
+    std::string open_error_;
     // Bytes already waiting when the last request went out: they cannot start its answer.
     std::size_t stale_bytes_ = 0;
 };

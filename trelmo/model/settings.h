@@ -36,6 +36,8 @@ struct Settings {
     int32_t Interval_arch = 10;  // minutes
     // End a meter's answer as soon as its frame is complete instead of waiting out the time-out.
     bool Fast_Frame_End = true;
+    // Size limit of each log file, MB (0: none); read at start-up, never written.
+    int32_t Log_Size_Limit_MB = 10;
 };
 
 }  // namespace trelmo

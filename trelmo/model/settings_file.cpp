@@ -84,8 +84,10 @@ void Load_Settings(Settings& settings, const std::string& path) {
     const platform::IniFile ini = platform::IniFile::Load(path).value_or(platform::IniFile{});
     for (const Key& k : kKeys)
         ReadKey(ini, k, settings);
-    // Set by hand in the file; the dialog does not show it, so saving leaves the line as it is.
+    // Set by hand in the file; the dialog does not show them, so saving leaves their lines as they are.
     settings.Address_WebServ = ini.ReadString("Address_WebServ", "Address_WebServ", "");
+    settings.Log_Size_Limit_MB =
+        ini.ReadInteger("Log_Size_Limit_MB", "Log_Size_Limit_MB", Settings{}.Log_Size_Limit_MB);
 }
 
 bool Save_Settings(const Settings& settings, const std::string& path, const std::string& value_file_path) {

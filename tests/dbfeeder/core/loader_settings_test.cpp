@@ -17,6 +17,17 @@ TEST(LoaderSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_TRUE(s.can_delete_days_ti1min);
     EXPECT_EQ(s.type_database, DatabaseType::MsSqlMySql);
     EXPECT_EQ(s.skobochka1, "");
+    EXPECT_EQ(s.log_size_limit_mb, 10);
+}
+
+TEST(LoaderSettingsTest, LogSizeLimitIsReadButNeverWritten) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("cnf.ini", "[Log_Size_Limit_MB]\r\nLog_Size_Limit_MB=0\r\n");
+    LoaderSettings s = Load_Settings(path);
+    EXPECT_EQ(s.log_size_limit_mb, 0);
+    s.log_size_limit_mb = 4;
+    ASSERT_TRUE(Save_Settings(path, s));
+    EXPECT_EQ(Load_Settings(path).log_size_limit_mb, 0);
 }
 
 TEST(LoaderSettingsTest, ReadsEveryKeyAndWritesOnlyItsOwn) {

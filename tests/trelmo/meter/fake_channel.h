@@ -41,6 +41,7 @@ class FakeChannel final : public Channel {
             transcript_.Add("open failed");
         return open_ok;
     }
+    std::string Open_Error() const override { return "No such file or directory"; }
     bool Setup_Port(TSET4TM&) override { return true; }
     void Set_Timeouts(int mode, const TSET4TM&) override {
         transcript_.Add("timeouts " + std::to_string(mode));

@@ -19,21 +19,36 @@ TEST(FrameLogTest, HexIsTwoUpperCaseDigitsAndABlankPerByte) {
     EXPECT_EQ(Hex_Str(std::string("~\x00\xAB\r", 4)), "7E 00 AB 0D ");
 }
 
-TEST(FrameLogTest, SentRequestHidesThePassword) {
+TEST(FrameLogTest, SentRequestHidesThePasswordAndTheSumOverIt) {
     TSET4TM meter;
     meter.Adress_SEB_2 = "001";
     meter.Password = "12345";
     const std::string request = Link_Check_Request(meter);
-    const std::string masked = "#001*****R" + request.substr(10);
+    ASSERT_EQ(request, "#00112345R05\r");
+    const std::string masked = "#001*****R**\r";
 
     EXPECT_EQ(Mask_Password(request), masked);
     EXPECT_EQ(Sent_Frame_Line(request), " -> " + Hex_Str(masked) + "  " + masked);
-    EXPECT_NE(Sent_Frame_Line(request).find("2A 2A 2A 2A 2A 52 "), std::string::npos);
+    EXPECT_NE(Sent_Frame_Line(request).find("2A 2A 2A 2A 2A 52 2A 2A 0D "), std::string::npos);
     EXPECT_EQ(Sent_Frame_Line(request).find("12345"), std::string::npos);
     EXPECT_EQ(Sent_Frame_Line(request).find("31 32 33 34 35"), std::string::npos);
-    // A cut-off request still hides what it has of the password; answers are left alone.
-    EXPECT_EQ(Mask_Password("#00112"), "#001**");
-    EXPECT_EQ(Mask_Password("~00112345"), "~00112345");
+    EXPECT_EQ(Sent_Frame_Line(request).find("30 35 0D"), std::string::npos)
+        << "the sum gives the password away";
+
+    const struct {
+        const char* frame;
+        const char* masked;
+    } cases[] = {
+        {"#00112345=M2F\r", "#001*****=M**\r"},     // a parameter request
+        {"#00112345?0001D4\r", "#001*****?0001**\r"},  // a profile record request
+        {"#00112345R05", "#001*****R**"},             // no carriage return: the last two are the sum
+        {"#00112", "#001**"},                         // cut off inside the password
+        {"#00112345\r", "#001*****\r"},              // nothing after the password
+        {"~00112345", "~00112345"},                   // answers are left alone
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Mask_Password(c.frame), c.masked) << c.frame;
 }
 
 TEST(FrameLogTest, ReceivedAnswerLineShowsTheBytesAsTheyCame) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/trelmo/meter/fake_channel.h"
 #include "tests/trelmo/meter/fake_clock.h"
+#include "tests/trelmo/meter/recording_log.h"
 #include "tests/trelmo/meter/recording_sink.h"
 #include "tests/trelmo/meter/transcript.h"
 #include "trelmo/meter/null_exchange_log.h"
@@ -85,12 +87,13 @@ class PollingThreadTest : public ::testing::Test {
     }
 
     // Builds the thread over the meters added so far; the channel answers from the script.
-    void Make_Thread(MeterScript script) {
+    void Make_Thread(MeterScript script,
+                     std::unique_ptr<ExchangeLog> log = std::make_unique<NullExchangeLog>()) {
         auto fake = std::make_unique<FakeChannel>(transcript, Answer_From(std::move(script)));
         channel = fake.get();
         thread = std::make_unique<TOpros_device>(
             PollingContext{sink, clock, catalogue, settings, started, polling_on, "."},
-            std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(), std::move(fake));
+            std::move(log), std::make_unique<NoModemLink>(), std::move(fake));
         thread->Number_of_Thread = 1;
         thread->Kol_Devices_In_Thread = static_cast<int32_t>(meters.size());
         thread->SET4_Thread.assign(1, TSET4TM{});
@@ -189,6 +192,45 @@ TEST_F(PollingThreadTest, PortThatCannotBeOpenedPublishesOnlyAlarm) {
     };
     Run();
     Expect_Golden(transcript, "port_not_open");
+}
+
+// A dead port is tried again after 1, 2, 4 ... 30 s instead of every 2 ms, said once in the log, and
+// polled as soon as it opens at one of these tries.
+TEST_F(PollingThreadTest, PortThatCannotBeOpenedIsTriedAfterGrowingPauses) {
+    Add_Meter("001", {kPsum});
+    auto log = std::make_unique<RecordingLog>();
+    RecordingLog& lines = *log;
+    Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}}, std::move(log));
+    thread->Port = "/dev/ttyUSB0";
+    channel->open_ok = false;
+    on_sleep = [this](milliseconds elapsed) {
+        if (elapsed >= seconds(100))
+            channel->open_ok = true;  // the adapter is plugged in again
+    };
+    std::vector<milliseconds> alarms;
+    sink.on_publish = [&](TOpros_device& t, const Publication& p) {
+        if (p.G == 0)
+            alarms.push_back(clock.elapsed());
+        if (p.G == DateOprosChParam)
+            t.Terminate();
+    };
+    Run();
+
+    std::vector<long> gaps;
+    for (std::size_t i = 1; i < alarms.size(); ++i)
+        gaps.push_back(std::chrono::round<seconds>(alarms[i] - alarms[i - 1]).count());
+    // The last try, at 121 s, finds the port open and polls the meter.
+    EXPECT_EQ(gaps, (std::vector<long>{1, 2, 4, 8, 16, 30, 30, 30}));
+    EXPECT_EQ(std::count(transcript.lines.begin(), transcript.lines.end(), "open failed"), 16)
+        << "two tries per cycle: the cycle's own and the meter's";
+    EXPECT_EQ(sink.publications.back().G, DateOprosChParam);
+    EXPECT_FALSE(sink.publications.back().alarm);
+    const std::vector<std::string> expected_log = {
+        "10:00:00 Start Thread ",
+        "10:00:00 Порт /dev/ttyUSB0 не открывается (No such file or directory), повтор через 1..30 с ",
+        "10:02:01 Порт /dev/ttyUSB0 открыт ",
+        "10:02:01 End Thread "};
+    EXPECT_EQ(lines.lines, expected_log);
 }
 
 TEST_F(PollingThreadTest, StopRequestEndsThePollBetweenRequests) {

@@ -158,6 +158,14 @@ TEST_F(SerialChannelTest, ADeviceThatHasGoneIsOpenedAfreshAtTheNextPoll) {
     EXPECT_FALSE(channel.Device().IsOpen()) << "kept open, it would fail for ever";
 }
 
+TEST_F(SerialChannelTest, APortThatCannotBeOpenedSaysWhy) {
+    names_.Map(8, "/dev/missing-trelmo-tty");
+    Settings settings;
+    SerialChannel channel("\\\\.\\COM8", names_, settings, clock_, log_, no_modem_);
+    EXPECT_FALSE(channel.Open_Port());
+    EXPECT_EQ(channel.Open_Error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+}
+
 TEST_F(SerialChannelTest, VirtualComLeavesBaudAndParityToTheConverter) {
     ASSERT_FALSE(platform::ApplyLineSettings(slave_.Get(), 19200, platform::Parity::None));
     termios cooked{};

@@ -149,5 +149,19 @@ TEST(SettingsFile, FailedSaveIsReportedAndStillDropsTheValueFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("SEB_2.val")));
 }
 
+TEST(SettingsFile, LogSizeLimitIsReadButNeverWritten) {
+    testsupport::TempDir dir;
+    dir.Write("cnf.ini", "[Log_Size_Limit_MB]\r\nLog_Size_Limit_MB=3\r\n");
+    Settings settings;
+    Load_Settings(settings, dir.File("cnf.ini"));
+    EXPECT_EQ(settings.Log_Size_Limit_MB, 3);
+    settings.Log_Size_Limit_MB = 5;
+    ASSERT_TRUE(Save_Settings(settings, dir.File("cnf.ini"), dir.File("SEB_2.val")));
+    EXPECT_NE(dir.Read("cnf.ini").find("Log_Size_Limit_MB=3"), std::string::npos);
+
+    Load_Settings(settings, dir.File("missing.ini"));
+    EXPECT_EQ(settings.Log_Size_Limit_MB, 10);
+}
+
 }  // namespace
 }  // namespace trelmo
