@@ -28,7 +28,7 @@
 #include "trelmo/opc/opc_server.h"
 #include "trelmo/ui/logging_application.h"
 #include "trelmo/ui/main_window.h"
-#include "trelmo/ui/opc_server_link.h"
+#include "trelmo/app/opc_server_link.h"
 #include "trelmo/ui/operator_dialogs.h"
 #include "trelmo/ui/screenshots.h"
 

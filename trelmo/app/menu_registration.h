@@ -4,7 +4,7 @@
 
 #include "platform/registry/registry.h"
 #include "trelmo/registration/opc_registration.h"
-#include "trelmo/ui/server_link.h"
+#include "trelmo/app/server_link.h"
 
 namespace trelmo {
 

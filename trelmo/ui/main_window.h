@@ -17,7 +17,7 @@
 #include "trelmo/gsm/modem_list.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
-#include "trelmo/ui/server_link.h"
+#include "trelmo/app/server_link.h"
 #include "trelmo/ui/value_grid.h"
 
 class QAction;

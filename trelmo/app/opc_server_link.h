@@ -3,7 +3,7 @@
 // the window, from the window's polling control).
 
 #include "trelmo/opc/opc_server.h"
-#include "trelmo/ui/server_link.h"
+#include "trelmo/app/server_link.h"
 
 namespace trelmo {
 
