@@ -1,15 +1,14 @@
 #include "trelmo/app/headless_server.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "trelmo/app/local_server.h"
 #include "trelmo/app/polling_control.h"
+#include "trelmo/app/polling_timers.h"
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
 #include "trelmo/meter/clock.h"
@@ -17,12 +16,6 @@
 #include "trelmo/opc/opc_server.h"
 
 namespace trelmo {
-namespace {
-
-constexpr std::chrono::milliseconds kMainTimer{500};
-constexpr std::chrono::milliseconds kProfileTimer{1000};
-
-}  // namespace
 
 int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     SystemClock clock;
@@ -31,15 +24,13 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     PollingControl control(program_dir, clock, main_thread, grid);
     // Offered to clients from here on; they are served once start-up is complete.
     OPCServer opc(control.Opc_Context(), clock);
-    QTimer main_timer;
-    QTimer profile_timer;
+    PollingTimers timers(control, clock);
     bool stopping = false;
     // A signal may arrive while the last client's departure is ending the run.
     const auto stop = [&] {
         if (std::exchange(stopping, true))
             return;
-        main_timer.stop();
-        profile_timer.stop();
+        timers.Stop();
         control.Exit();
         opc.ShutDown();
         QCoreApplication::exit(0);
@@ -51,10 +42,7 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
         return 1;
 
     control.Start_Up();
-    QObject::connect(&main_timer, &QTimer::timeout, [&] { control.Timer_Step(clock.NowLocal()); });
-    QObject::connect(&profile_timer, &QTimer::timeout, [&] { control.Profile_Step(clock.NowLocal()); });
-    main_timer.start(kMainTimer);
-    profile_timer.start(kProfileTimer);
+    timers.Start();
     opc.Start();
 
     std::printf(

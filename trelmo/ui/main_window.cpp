@@ -35,8 +35,6 @@
 namespace trelmo {
 namespace {
 
-constexpr int kMainTimerMs = 500;
-constexpr int kProfileTimerMs = 1000;
 constexpr int kListWidth = 260;
 // Parameter rows of the grid; the rows after them are not shown.
 constexpr int32_t kMaxGridParams = 699;
@@ -73,11 +71,11 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
                    WindowServices services, ChannelFactory channels)
     : program_dir_(std::move(program_dir)),
-      clock_(clock),
       services_(services),
       grid_(this),
       control_(
-          std::make_unique<PollingControl>(program_dir_, clock, main_thread, grid_, std::move(channels))) {
+          std::make_unique<PollingControl>(program_dir_, clock, main_thread, grid_, std::move(channels))),
+      timers_(*control_, clock, [this] { Refresh_Status(); }) {
     setObjectName("OPCForm");
     setWindowTitle(kAppTitle);
     setWindowIcon(App_Icon());
@@ -121,13 +119,6 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCa
         previous = next;
     }
 
-    main_timer_ = new QTimer(this);
-    connect(main_timer_, &QTimer::timeout, this, [this] {
-        control_->Timer_Step(clock_.NowLocal());
-        Refresh_Status();
-    });
-    profile_timer_ = new QTimer(this);
-    connect(profile_timer_, &QTimer::timeout, this, [this] { control_->Profile_Step(clock_.NowLocal()); });
     resize(1200, 700);
 }
 
@@ -254,8 +245,7 @@ void TOPCForm::Start_Up() {
     Enable_Buttons(!control_->Opros_On);
     if (control_->tables.Kol_SET4TM > 0)
         Select_Row(0);
-    main_timer_->start(kMainTimerMs);
-    profile_timer_->start(kProfileTimerMs);
+    timers_.Start();
     for (const std::string& warning : control_->List_Warnings())
         services_.dialogs.Warn(this, QString::fromStdString(warning));
 }
@@ -584,8 +574,7 @@ void TOPCForm::Exit() {
     if (exited_)
         return;
     exited_ = true;
-    main_timer_->stop();
-    profile_timer_->stop();
+    timers_.Stop();
     // Saves the meters, modems, groups and values whether or not anything changed.
     control_->Exit();
     services_.server.Shut_Down();

@@ -14,6 +14,7 @@
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/app/polling_control.h"
+#include "trelmo/app/polling_timers.h"
 #include "trelmo/gsm/modem_list.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
@@ -26,7 +27,6 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
-class QTimer;
 
 namespace trelmo {
 
@@ -110,10 +110,10 @@ class TOPCForm final : public QMainWindow {
     std::string File(const char* name) const;
 
     std::filesystem::path program_dir_;
-    Clock& clock_;
     WindowServices services_;
     ValueGrid grid_;
     std::unique_ptr<PollingControl> control_;
+    PollingTimers timers_;
     int32_t selected_modem_ = 0;
     bool shown_once_ = false;
     bool exited_ = false;
@@ -135,8 +135,6 @@ class TOPCForm final : public QMainWindow {
     QAction* hide_action_;
     QMenu* tray_menu_;
     QSystemTrayIcon* tray_ = nullptr;
-    QTimer* main_timer_;
-    QTimer* profile_timer_;
     TParamPC6806* meter_dialog_;
     TParGSMmodem* modem_dialog_;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// The two timers of a running program, for the window and the headless server alike: every 500 ms
+// the control's Timer_Step (then the caller's own refresh), every second its Profile_Step.
+
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+#include "trelmo/app/polling_control.h"
+#include "trelmo/meter/clock.h"
+
+namespace trelmo {
+
+class PollingTimers {
+  public:
+    static constexpr std::chrono::milliseconds kMainPeriod{500};
+    static constexpr std::chrono::milliseconds kProfilePeriod{1000};
+
+    // `after_step` runs after each Timer_Step (the window's counters); the control and clock must
+    // outlive the timers.
+    PollingTimers(PollingControl& control, Clock& clock, std::function<void()> after_step = {});
+
+    void Start();
+    void Stop();
+
+  private:
+    QTimer main_;
+    QTimer profile_;
+};
+
+}  // namespace trelmo
