@@ -21,6 +21,8 @@
 #include "trelmo/app/headless_server.h"
 #include "trelmo/app/local_server.h"
 #include "trelmo/app/menu_registration.h"
+#include "trelmo/app/opc_server_link.h"
+#include "trelmo/app/operator_services.h"
 #include "trelmo/app/program_folder.h"
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
@@ -28,7 +30,6 @@
 #include "trelmo/opc/opc_server.h"
 #include "trelmo/ui/logging_application.h"
 #include "trelmo/ui/main_window.h"
-#include "trelmo/app/opc_server_link.h"
 #include "trelmo/ui/operator_dialogs.h"
 #include "trelmo/ui/screenshots.h"
 
@@ -111,12 +112,13 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     trelmo::MenuRegistration registration(platform::Registry(platform::Registry::DefaultPath()),
                                           Server_Class(options));
     const bool use_tray = QSystemTrayIcon::isSystemTrayAvailable() && !options.screenshot;
-    trelmo::TOPCForm window(std::filesystem::current_path(), clock, main_thread,
+    trelmo::OperatorServices program(std::filesystem::current_path(), clock, main_thread);
+    trelmo::TOPCForm window(std::filesystem::current_path(), clock, program,
                             trelmo::WindowServices{dialogs, server, &registration, use_tray});
     // Installed before the threads start, so a signal from now on ends the program cleanly.
-    trelmo::SignalPipe signal_pipe([&] { window.close(); }, [&] { window.Control().Request_Profiles(); });
+    trelmo::SignalPipe signal_pipe([&] { window.close(); }, [&] { program.Request_Profiles(); });
     // Offered to clients from here on; they are served once the window has started up.
-    trelmo::OPCServer opc(window.Control().Opc_Context(), clock);
+    trelmo::OPCServer opc(program.Control().Opc_Context(), clock);
     server.Attach(&opc);
     const bool embedded = options.switches.Mode() == trelmo::StartMode::Automation;
     // Pictures only: no clients.

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -22,9 +21,6 @@
 
 #include <utility>
 
-#include "trelmo/app/modem_editing.h"
-#include "trelmo/model/meter_editing.h"
-#include "trelmo/model/meter_list_file.h"
 #include "trelmo/model/table_bounds.h"
 #include "trelmo/ui/app_icon.h"
 #include "trelmo/ui/group_editor.h"
@@ -39,8 +35,6 @@ constexpr int kListWidth = 260;
 // Parameter rows of the grid; the rows after them are not shown.
 constexpr int32_t kMaxGridParams = 699;
 constexpr int32_t kModemStatusRows = 12;
-// Copies are named Name + "_copy_" + a number below this.
-constexpr int kCopySuffixes = 99;
 
 std::size_t Index(int32_t i) {
     return static_cast<std::size_t>(i);
@@ -68,14 +62,14 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                   WindowServices services, ChannelFactory channels)
+TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, OperatorServices& program,
+                   WindowServices services)
     : program_dir_(std::move(program_dir)),
+      program_(program),
       services_(services),
       grid_(this),
-      control_(
-          std::make_unique<PollingControl>(program_dir_, clock, main_thread, grid_, std::move(channels))),
-      timers_(*control_, clock, [this] { Refresh_Status(); }) {
+      timers_(program_.Control(), clock, [this] { Refresh_Status(); }) {
+    program_.Attach_Grid(&grid_);
     setObjectName("OPCForm");
     setWindowTitle(kAppTitle);
     setWindowIcon(App_Icon());
@@ -107,7 +101,7 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCa
     folder->setObjectName("Folder");
     statusBar()->addWidget(folder, 1);
 
-    meter_dialog_ = new TParamPC6806(this, *control_);
+    meter_dialog_ = new TParamPC6806(this, program_.Control());
     modem_dialog_ = new TParGSMmodem(this);
     Build_Menus();
     Build_Tray();
@@ -124,10 +118,7 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCa
 
 TOPCForm::~TOPCForm() {
     Exit();
-}
-
-std::string TOPCForm::File(const char* name) const {
-    return (program_dir_ / name).string();
+    program_.Attach_Grid(nullptr);
 }
 
 QWidget* TOPCForm::Build_Top_Bar() {
@@ -185,7 +176,7 @@ void TOPCForm::Build_Menus() {
     change_action_ =
         add(device, "Change_Menu", "Изменить параметры", &TOPCForm::Change_SET4, QKeySequence("Ctrl+E"));
     delete_action_ = add(device, "Delete_Menu", "Удалить", &TOPCForm::Delete_Selected, QKeySequence::Delete);
-    add(device, "Request_Profiles", "Скачать профиль мощности", [this] { control_->Request_Profiles(); });
+    add(device, "Request_Profiles", "Скачать профиль мощности", [this] { program_.Request_Profiles(); });
     copy_action_ =
         add(device, "Copy_Menu", "Создать копию счетчика", &TOPCForm::Make_Copy_Dev, QKeySequence("Ctrl+C"));
     device->addSeparator();
@@ -239,14 +230,13 @@ void TOPCForm::Build_Tray() {
 }
 
 void TOPCForm::Start_Up() {
-    control_->Start_Up();
+    program_.Start_Up();
     Refresh_ListBox();
-    opros_button_->setText(control_->Opros_On ? "Остановить опрос" : "Начать опрос");
-    Enable_Buttons(!control_->Opros_On);
-    if (control_->tables.Kol_SET4TM > 0)
+    Show_Opros(program_.Control().Opros_On);
+    if (program_.Control().tables.Kol_SET4TM > 0)
         Select_Row(0);
     timers_.Start();
-    for (const std::string& warning : control_->List_Warnings())
+    for (const std::string& warning : program_.Control().List_Warnings())
         services_.dialogs.Warn(this, QString::fromStdString(warning));
 }
 
@@ -261,16 +251,20 @@ void TOPCForm::Show_At_Start() {
     show();
 }
 
-void TOPCForm::Begin_Opros() {
-    opros_button_->setText(control_->Opros_On ? "Остановить опрос" : "Начать опрос");
-    Enable_Buttons(!control_->Opros_On);
-    control_->Begin_Opros();
+void TOPCForm::Show_Opros(bool on) {
+    opros_button_->setText(on ? "Остановить опрос" : "Начать опрос");
+    Enable_Buttons(!on);
+}
+
+void TOPCForm::Begin_Opros(bool on) {
+    Show_Opros(on);
+    program_.Set_Opros(on);
 }
 
 void TOPCForm::Toggle_Opros() {
-    control_->Opros_On = !control_->Opros_On;
-    Begin_Opros();
-    if (control_->Opros_On && services_.server.Client_Count() > 0)
+    const bool on = !program_.Control().Opros_On;
+    Begin_Opros(on);
+    if (on && services_.server.Client_Count() > 0)
         services_.dialogs.Tell(this, kClientsAdvice);
 }
 
@@ -285,27 +279,25 @@ void TOPCForm::Enable_Buttons(bool enabled) {
 void TOPCForm::Refresh_ListBox() {
     const QSignalBlocker quiet(list_);
     list_->clear();
-    const Tables& tables = control_->tables;
+    const Tables& tables = program_.Control().tables;
     for (std::size_t slot = 1; slot <= MeterCount(tables); ++slot)
         list_->addItem(Meter_Row_Text(tables.Meters[slot]));
-    const std::lock_guard hold(Modems().lock);
-    if (Modems().Kol_Modems < 1)
+    const std::vector<TGSMmodem> modems = program_.Modems();
+    if (modems.empty())
         return;
     list_->addItem(" ");
     list_->addItem("GSM-модемы:");
-    for (int32_t k = 1; k <= Modems().Kol_Modems; ++k) {
-        const TGSMmodem& modem = Modems().Modems[Index(k)];
+    for (const TGSMmodem& modem : modems)
         list_->addItem(QString::fromStdString(modem.Name + " " + modem.ComPort));
-    }
 }
 
 int32_t TOPCForm::Modem_Of_Row(int row) const {
-    const int32_t nomer = row - control_->tables.Kol_SET4TM - 1;
-    return nomer >= 1 && nomer <= control_->modems.Kol_Modems ? nomer : 0;
+    const int32_t nomer = row - program_.Control().tables.Kol_SET4TM - 1;
+    return nomer >= 1 && nomer <= program_.Modem_Count() ? nomer : 0;
 }
 
 void TOPCForm::ListBox_Click(int it) {
-    if (it >= 0 && it < control_->tables.Kol_SET4TM) {
+    if (it >= 0 && it < program_.Control().tables.Kol_SET4TM) {
         grid_.Set_Selected_Meter(it + 1);
         Show_Meter(it + 1);
     } else if (const int32_t nomer = Modem_Of_Row(it); nomer > 0) {
@@ -329,8 +321,8 @@ void TOPCForm::Select_Row(int row) {
 }
 
 void TOPCForm::Show_Meter(int32_t slot) {
-    const TSET4TM& meter = control_->tables.Meters.at(Index(slot));
-    const Catalogue& catalogue = *control_->Params;
+    const TSET4TM& meter = program_.Control().tables.Meters.at(Index(slot));
+    const Catalogue& catalogue = *program_.Control().Params;
     const int32_t params = std::min(SelectedCount(meter), kMaxGridParams);
     // Header, "Alarm", the parameters and one empty row.
     grid_.Reset(params + 3, {"", "Название", "Описание", "Значение", "Статус", "", "Флаг"});
@@ -348,8 +340,7 @@ void TOPCForm::Show_Meter(int32_t slot) {
 
 void TOPCForm::Show_Modem_Status(int32_t nomer) {
     grid_.Reset(kModemStatusRows, {"", "Параметр", "Состояние"});
-    const std::lock_guard hold(Modems().lock);
-    const TGSMmodem& modem = Modems().Modems.at(Index(nomer));
+    const TGSMmodem modem = program_.Modem(nomer);
     const std::pair<const char*, std::string> rows[] = {
         {"Имя модема", modem.Name},
         {"Последний успешный запрос", modem.Last_Uspesh_Zapros},
@@ -368,89 +359,71 @@ void TOPCForm::Show_Modem_Status(int32_t nomer) {
 void TOPCForm::Refresh_Status() {
     clients_->setText(QString::number(services_.server.Client_Count()));
     groups_->setText(QString::number(services_.server.Group_Count()));
-    if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= Modems().Kol_Modems)
+    if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= program_.Modem_Count())
         Show_Modem_Status(selected_modem_);
 }
 
 void TOPCForm::Add_PC() {
     const int row = list_->currentRow();
-    Tables& tables = control_->tables;
-    meter_dialog_->BeforeShowOptionsUstr(tables.Kol_SET4TM + 1);
+    meter_dialog_->BeforeShowOptionsUstr(program_.Control().tables.Kol_SET4TM + 1);
     if (meter_dialog_->exec() != QDialog::Accepted) {
         Refresh_ListBox();
         Select_Row(row);
         return;
     }
-    int32_t slot = 0;
-    {
-        const auto lock = control_->guard.Write();
-        slot = Append_Meter_Slot(tables);
-        meter_dialog_->Store_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)], true,
-                                   tables.Kol_SET4TM);
-        if (row >= 0 && row < slot - 1) {
-            Place_After_Selected(tables, row);
-            slot = row + 2;
-        }
-    }
+    const int32_t slot = program_.Add_Meter(row, [this](TSET4TM& meter, TNomerTelefona& telefon, int32_t count) {
+        meter_dialog_->Store_Meter(meter, telefon, true, count);
+    });
     Refresh_ListBox();
     Select_Row(slot - 1);
 }
 
 void TOPCForm::Add_Modem() {
-    if (Modems().Kol_Modems >= kMaxModems) {
+    if (program_.Modem_Count() >= kMaxModems) {
         services_.dialogs.Tell(this, QString("Больше %1 GSM-модемов добавить нельзя.").arg(kMaxModems));
         return;
     }
     if (modem_dialog_->exec() != QDialog::Accepted)
         return;
-    {
-        const std::lock_guard hold(Modems().lock);
-        const int32_t nomer = Append_Modem(Modems());
-        if (nomer > 0)
-            modem_dialog_->Store_Modem(Modems().Modems[Index(nomer)], Modems().Kol_Modems);
-    }
+    program_.Add_Modem(
+        [this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
     Refresh_ListBox();
 }
 
 void TOPCForm::Change_SET4() {
     const int row = list_->currentRow();
-    Tables& tables = control_->tables;
+    const Tables& tables = program_.Control().tables;
     if (row >= 0 && row < tables.Kol_SET4TM) {
         const int32_t slot = row + 1;
         meter_dialog_->BeforeShowOptionsUstr(slot);
         meter_dialog_->Load_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)]);
-        if (meter_dialog_->exec() == QDialog::Accepted) {
-            const auto lock = control_->guard.Write();
-            meter_dialog_->Store_Meter(tables.Meters[Index(slot)], tables.Telefony[Index(slot)], false,
-                                       tables.Kol_SET4TM);
-        }
+        if (meter_dialog_->exec() == QDialog::Accepted)
+            program_.Change_Meter(slot, [this](TSET4TM& meter, TNomerTelefona& telefon, int32_t count) {
+                meter_dialog_->Store_Meter(meter, telefon, false, count);
+            });
     } else if (const int32_t nomer = Modem_Of_Row(row); nomer > 0) {
         Change_Modem(nomer);
     }
-    control_->Save(ProgramFile::MeterList);
+    program_.Save(ProgramFile::MeterList);
     Refresh_ListBox();
     Select_Row(row);
 }
 
 void TOPCForm::Change_Modem(int32_t nomer) {
-    {
-        const std::lock_guard hold(Modems().lock);
-        modem_dialog_->Load_Modem(Modems().Modems[Index(nomer)]);
-    }
+    modem_dialog_->Load_Modem(program_.Modem(nomer));
     if (modem_dialog_->exec() != QDialog::Accepted)
         return;
-    const std::lock_guard hold(Modems().lock);
-    modem_dialog_->Store_Modem(Modems().Modems[Index(nomer)], Modems().Kol_Modems);
+    program_.Change_Modem(nomer,
+                          [this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
 }
 
 void TOPCForm::Delete_Selected() {
     int row = list_->currentRow();
     if (row < 0)
         return;
-    if (row < control_->tables.Kol_SET4TM) {
+    if (row < program_.Control().tables.Kol_SET4TM) {
         if (services_.dialogs.Ask(this, "Вы действительно хотите удалить ?") == Answer::Yes) {
-            const auto lock = control_->guard.Write();
-            trelmo::Delete_Meter(control_->tables, row + 1);
+            program_.Delete_Meter(row + 1);
             row = std::max(row - 1, 0);
         }
     } else if (const int32_t nomer = Modem_Of_Row(row); nomer > 0) {
@@ -461,49 +434,34 @@ void TOPCForm::Delete_Selected() {
 }
 
 void TOPCForm::Delete_Modem(int32_t nomer) {
-    QString name;
-    {
-        const std::lock_guard hold(Modems().lock);
-        name = QString::fromStdString(Modems().Modems[Index(nomer)].Name);
-    }
+    const QString name = QString::fromStdString(program_.Modem(nomer).Name);
     if (services_.dialogs.Ask(this, "Вы действительно хотите удалить GSM-модем " + name + "?") != Answer::Yes)
         return;
-    const std::lock_guard hold(Modems().lock);
-    trelmo::Delete_Modem(Modems(), nomer);
-    if (selected_modem_ > Modems().Kol_Modems)
+    program_.Delete_Modem(nomer);
+    if (selected_modem_ > program_.Modem_Count())
         selected_modem_ = 0;
 }
 
 void TOPCForm::Make_Copy_Dev() {
     const int row = list_->currentRow();
-    if (row < 0 || row >= control_->tables.Kol_SET4TM)
+    if (row < 0 || row >= program_.Control().tables.Kol_SET4TM)
         return;
-    {
-        const auto lock = control_->guard.Write();
-        Copy_Meter(control_->tables, row + 1, QRandomGenerator::global()->bounded(kCopySuffixes));
-    }
+    program_.Copy_Meter(row + 1);
     Refresh_ListBox();
     Select_Row(row);
 }
 
 void TOPCForm::Edit_Groups() {
-    GroupEditor editor(this, control_->groups, control_->tables);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    control_->groups = editor.Groups();
-    // The operator has just made the group list: it is saved on purpose.
-    control_->Save_List_As(ProgramFile::GroupList, File(kGroupFileName));
+    GroupEditor editor(this, program_.Control().groups, program_.Control().tables);
+    if (editor.exec() == QDialog::Accepted)
+        program_.Replace_Groups(editor.Groups());
 }
 
 void TOPCForm::Open_Meter_List() {
     const QString chosen = services_.dialogs.Open_File_Name(this, "*.cfg");
     if (chosen.isEmpty())
         return;
-    {
-        const auto lock = control_->guard.Write();
-        if (Load_Cfg(control_->tables, chosen.toStdString()).complete)
-            control_->Release(ProgramFile::MeterList);
-    }
+    program_.Open_Meter_List(chosen.toStdString());
     Refresh_ListBox();
     Select_Row(0);
 }
@@ -511,15 +469,14 @@ void TOPCForm::Open_Meter_List() {
 void TOPCForm::Save_Meter_List() {
     const QString chosen = services_.dialogs.Save_File_Name(this, "*.cfg");
     if (!chosen.isEmpty())
-        control_->Save_List_As(ProgramFile::MeterList, With_Extension(chosen, ".cfg"));
+        program_.Save_List_As(ProgramFile::MeterList, With_Extension(chosen, ".cfg"));
 }
 
 void TOPCForm::Open_Modem_List() {
     const QString chosen = services_.dialogs.Open_File_Name(this, "*.gsm");
     if (chosen.isEmpty())
         return;
-    if (Load_Modems(Modems(), chosen.toStdString()).complete)
-        control_->Release(ProgramFile::ModemList);
+    program_.Open_Modem_List(chosen.toStdString());
     selected_modem_ = 0;
     Refresh_ListBox();
 }
@@ -527,7 +484,7 @@ void TOPCForm::Open_Modem_List() {
 void TOPCForm::Save_Modem_List() {
     const QString chosen = services_.dialogs.Save_File_Name(this, "*.gsm");
     if (!chosen.isEmpty())
-        control_->Save_List_As(ProgramFile::ModemList, With_Extension(chosen, ".gsm"));
+        program_.Save_List_As(ProgramFile::ModemList, With_Extension(chosen, ".gsm"));
 }
 
 void TOPCForm::Show_Help() {
@@ -576,7 +533,7 @@ void TOPCForm::Exit() {
     exited_ = true;
     timers_.Stop();
     // Saves the meters, modems, groups and values whether or not anything changed.
-    control_->Exit();
+    program_.Exit();
     services_.server.Shut_Down();
     if (tray_ != nullptr)
         tray_->hide();

@@ -1,9 +1,8 @@
 #pragma once
 // The operator's console (TOPCForm): the meter and modem list on the left, the grid of the selected
 // meter's values or modem's status on the right, the editing commands, the polling switch, the
-// counters of the OPC server and the notification-area icon. It owns polling (PollingControl, which
-// holds the meter, modem and group lists); every table change goes through the core, the window
-// only shows and asks.
+// counters of the OPC server and the notification-area icon. It shows the program's tables and
+// edits them only through OperatorServices, which owns polling.
 
 #include <QMainWindow>
 
@@ -11,11 +10,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "trelmo/app/channel_factory.h"
-#include "trelmo/app/main_thread_call.h"
-#include "trelmo/app/polling_control.h"
+#include "trelmo/app/operator_services.h"
 #include "trelmo/app/polling_timers.h"
-#include "trelmo/gsm/modem_list.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
 #include "trelmo/app/server_link.h"
@@ -47,8 +43,9 @@ struct WindowServices {
 
 class TOPCForm final : public QMainWindow {
   public:
-    TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-             WindowServices services, ChannelFactory channels = {});
+    // The help document is looked for in `program_dir`; `program` must outlive the window.
+    TOPCForm(std::filesystem::path program_dir, Clock& clock, OperatorServices& program,
+             WindowServices services);
     ~TOPCForm() override;
 
     // Loads the lists and settings, starts polling when a meter exists, selects meter 1 and starts
@@ -57,7 +54,8 @@ class TOPCForm final : public QMainWindow {
     // In the notification area when there is one, else on the screen.
     void Show_At_Start();
 
-    void Begin_Opros();
+    // Switches polling on or off and shows it on the toggle and the editing controls.
+    void Begin_Opros(bool on);
     void Enable_Buttons(bool enabled);
     void Refresh_ListBox();
     void ListBox_Click(int it);
@@ -82,8 +80,7 @@ class TOPCForm final : public QMainWindow {
     // The counters and the status table of a selected modem, as the 500 ms timer refreshes them.
     void Refresh_Status();
 
-    PollingControl& Control() { return *control_; }
-    ModemList& Modems() { return control_->modems; }
+    OperatorServices& Program() { return program_; }
     ValueGrid& Grid() { return grid_; }
     QListWidget* List() const { return list_; }
     TParamPC6806* Meter_Dialog() const { return meter_dialog_; }
@@ -99,6 +96,7 @@ class TOPCForm final : public QMainWindow {
     void Build_Menus();
     QWidget* Build_Top_Bar();
     void Build_Tray();
+    void Show_Opros(bool on);
     void Show_Meter(int32_t slot);
     void Show_Modem_Status(int32_t nomer);
     void Select_Row(int row);
@@ -107,12 +105,11 @@ class TOPCForm final : public QMainWindow {
     // The modem of list row `row`, or 0 for a meter, blank or heading row.
     int32_t Modem_Of_Row(int row) const;
     void Exit();
-    std::string File(const char* name) const;
 
     std::filesystem::path program_dir_;
+    OperatorServices& program_;
     WindowServices services_;
     ValueGrid grid_;
-    std::unique_ptr<PollingControl> control_;
     PollingTimers timers_;
     int32_t selected_modem_ = 0;
     bool shown_once_ = false;

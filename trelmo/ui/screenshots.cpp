@@ -36,7 +36,7 @@ std::optional<std::string> Save_Screenshots(TOPCForm& window, const std::filesys
     if (!main.save(QString::fromStdString((folder / "main_window.png").string()), "PNG"))
         return "cannot save " + (folder / "main_window.png").string();
 
-    Tables& tables = window.Control().tables;
+    const Tables& tables = window.Program().Control().tables;
     TParamPC6806& meter = *window.Meter_Dialog();
     const int32_t slot = tables.Kol_SET4TM > 0 ? 1 : tables.Kol_SET4TM + 1;
     meter.BeforeShowOptionsUstr(slot);
@@ -46,10 +46,8 @@ std::optional<std::string> Save_Screenshots(TOPCForm& window, const std::filesys
         return failure;
 
     TParGSMmodem& modem = *window.Modem_Dialog();
-    if (window.Modems().Kol_Modems > 0) {
-        const std::lock_guard hold(window.Modems().lock);
-        modem.Load_Modem(window.Modems().Modems[1]);
-    }
+    if (window.Program().Modem_Count() > 0)
+        modem.Load_Modem(window.Program().Modem(1));
     return Save(modem, folder / "modem_dialog.png");
 }
 

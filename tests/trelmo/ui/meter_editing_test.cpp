@@ -56,7 +56,7 @@ TEST_F(MeterEditingTest, AddingAfterTheSecondMeterPutsTheNewOneIntoSlotThree) {
     Top_Button("Add_PC").click();
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"M1", "M2", "New", "M3", "M4", "M5"}));
-    const Tables& tables = window->Control().tables;
+    const Tables& tables = program->Control().tables;
     EXPECT_EQ(Selected(tables.Meters[3]), (std::vector<int32_t>{kPsum, kF}));
     EXPECT_EQ(tables.Telefony[3].NomerTelefona, "+7900");
     EXPECT_EQ(tables.Telefony[4].NomerTelefona, "tel3");
@@ -105,7 +105,7 @@ TEST_F(MeterEditingTest, MovedParametersStayWhenTheDialogIsCancelled) {
     });
     Top_Button("Change").click();
 
-    const TSET4TM& meter = window->Control().tables.Meters[1];
+    const TSET4TM& meter = program->Control().tables.Meters[1];
     EXPECT_EQ(meter.Name, "M1");
     EXPECT_EQ(Selected(meter), (std::vector<int32_t>{1, 5, 3, 4, kF}));
     EXPECT_FALSE(std::filesystem::exists(dir.File("cnf.ini")));
@@ -121,7 +121,7 @@ TEST_F(MeterEditingTest, DeletionHappensOnlyOnYes) {
 
     Top_Button("Delete").click();
     EXPECT_EQ(Names(), (std::vector<std::string>{"M1", "M3"}));
-    EXPECT_EQ(window->Control().tables.Telefony[2].NomerTelefona, "tel3");
+    EXPECT_EQ(program->Control().tables.Telefony[2].NomerTelefona, "tel3");
     EXPECT_EQ(dialogs.asked, std::vector<QString>(3, "Вы действительно хотите удалить ?"));
     EXPECT_EQ(window->List()->currentRow(), 0);
 
@@ -134,11 +134,11 @@ TEST_F(MeterEditingTest, DeletionHappensOnlyOnYes) {
 TEST_F(MeterEditingTest, ACopyIsAppendedWithTheTelephoneNumber) {
     TSET4TM meter = Meter_Named("M1", {kPsum});
     Start_With({meter, Meter_Named("M2")});
-    window->Control().tables.Telefony[1].Strokainicializacii = "AT&F";
+    program->Control().tables.Telefony[1].Strokainicializacii = "AT&F";
     Select(0);
     Child<QAction>(*window, "Copy_Menu").trigger();
 
-    const Tables& tables = window->Control().tables;
+    const Tables& tables = program->Control().tables;
     ASSERT_EQ(tables.Kol_SET4TM, 3);
     EXPECT_TRUE(tables.Meters[3].Name.starts_with("M1_copy_")) << tables.Meters[3].Name;
     EXPECT_EQ(Selected(tables.Meters[3]), std::vector<int32_t>{kPsum});
@@ -161,7 +161,7 @@ TEST_F(MeterEditingTest, TheUnitBoxRelabelsBothListsAtOnceAndStaysAfterCancel) {
         Click_Button(dialog, "Cancel");
     });
     Top_Button("Change").click();
-    EXPECT_TRUE(window->Control().settings.P_S_Q_kVt);
+    EXPECT_TRUE(program->Control().settings.P_S_Q_kVt);
     EXPECT_FALSE(std::filesystem::exists(dir.File("cnf.ini")));
 }
 
@@ -177,8 +177,8 @@ TEST_F(MeterEditingTest, OkWritesTheSharedSettingsAndDeletesTheValueFile) {
     Top_Button("Change").click();
 
     EXPECT_FALSE(std::filesystem::exists(dir.File("SEB_2.val")));
-    EXPECT_EQ(window->Control().settings.Timeout_Merc230, 250);
-    EXPECT_EQ(window->Control().tables.Meters[1].Timeout, 250);
+    EXPECT_EQ(program->Control().settings.Timeout_Merc230, 250);
+    EXPECT_EQ(program->Control().tables.Meters[1].Timeout, 250);
     const std::string ini = dir.Read("cnf.ini");
     EXPECT_NE(ini.find("Timeout_Merc230=250"), std::string::npos) << ini;
 }
@@ -199,7 +199,7 @@ TEST_F(MeterEditingTest, TheFirstOkWritesTheSettingsBackUnchanged) {
 
     Settings written;
     Load_Settings(written, dir.File("cnf.ini"));
-    const Settings& running = window->Control().settings;
+    const Settings& running = program->Control().settings;
     EXPECT_EQ(written.Inteval_Zasch, 15);
     EXPECT_TRUE(written.Get_Zach_Par);
     EXPECT_EQ(written.Arhc_Period_Timeout, 6);
@@ -210,7 +210,7 @@ TEST_F(MeterEditingTest, TheFirstOkWritesTheSettingsBackUnchanged) {
     EXPECT_EQ(written.Port_WebServ, 8080);
     EXPECT_EQ(running.Port_WebServ, 8080);
     // The meter takes the shared "Считывать защелкнутые параметры".
-    EXPECT_EQ(window->Control().tables.Meters[1].ReadZachPar, 1);
+    EXPECT_EQ(program->Control().tables.Meters[1].ReadZachPar, 1);
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ TEST_F(PollingWindowTest, AMeterAddedInTheDialogIsPolledAndItsGridFills) {
         Click_Button(dialog, "OK");
     });
     Top_Button("Add_PC").click();
-    ASSERT_EQ(window->Control().tables.Kol_SET4TM, 1);
+    ASSERT_EQ(program->Control().tables.Kol_SET4TM, 1);
     Select(0);
 
     Top_Button("Opros").click();
-    ASSERT_EQ(window->Control().Kol_Threads(), 1);
+    ASSERT_EQ(program->Control().Kol_Threads(), 1);
     ValueGrid& grid = window->Grid();
     // Rows: 1 "Alarm", 2 Psum, 3 F.
     ASSERT_TRUE(
@@ -81,7 +81,7 @@ TEST_F(PollingWindowTest, AMeterAddedInTheDialogIsPolledAndItsGridFills) {
     EXPECT_GT(grid.Cell(3, 3).toDouble(), 40.0);
 
     Top_Button("Opros").click();
-    EXPECT_EQ(window->Control().Kol_Threads(), 0);
+    EXPECT_EQ(program->Control().Kol_Threads(), 0);
     EXPECT_EQ(Top_Button("Opros").text(), "Начать опрос");
     EXPECT_TRUE(Top_Button("Add_PC").isEnabled());
 }

@@ -130,16 +130,25 @@ inline TSET4TM Meter_Named(const std::string& Name, const std::vector<int32_t>& 
 
 class WindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        window = std::make_unique<TOPCForm>(dir.path(), clock, call,
-                                            WindowServices{dialogs, server, nullptr, false});
+    void SetUp() override { Make_Window(false); }
+    void TearDown() override {
+        window.reset();
+        program.reset();
     }
-    void TearDown() override { window.reset(); }
+
+    // A new window over a new program in the same folder; the old one has exited first.
+    void Make_Window(bool use_tray) {
+        window.reset();
+        program.reset();
+        program = std::make_unique<OperatorServices>(dir.path(), clock, call);
+        window = std::make_unique<TOPCForm>(dir.path(), clock, *program,
+                                            WindowServices{dialogs, server, nullptr, use_tray});
+    }
 
     // A started window whose meter list holds `meters` (with telephone numbers "tel<i>"), polling off.
     void Start_With(const std::vector<TSET4TM>& meters) {
         window->Start_Up();
-        Tables& tables = window->Control().tables;
+        Tables& tables = program->Control().tables;
         tables.Resize_Meters(static_cast<int32_t>(meters.size()));
         for (std::size_t i = 0; i < meters.size(); ++i) {
             tables.Meters[i + 1] = meters[i];
@@ -151,7 +160,7 @@ class WindowTest : public ::testing::Test {
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        const Tables& tables = window->Control().tables;
+        const Tables& tables = program->Control().tables;
         for (int32_t slot = 1; slot <= tables.Kol_SET4TM; ++slot)
             names.push_back(tables.Meters[static_cast<std::size_t>(slot)].Name);
         return names;
@@ -169,6 +178,7 @@ class WindowTest : public ::testing::Test {
     QtMainThreadCall call;
     ScriptedDialogs dialogs;
     FakeServer server;
+    std::unique_ptr<OperatorServices> program;
     std::unique_ptr<TOPCForm> window;
 };
 

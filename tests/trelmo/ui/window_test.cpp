@@ -41,7 +41,7 @@ std::vector<QString> Rows(const QListWidget& list) {
 
 TEST_F(MainWindowTest, ModemsFollowTheMetersAndDeletingOneMovesTheLastIntoItsPlace) {
     Start_With({Meter_Named("M1")});
-    window->Control().tables.Meters[1].Rus_Name = "Ввод";
+    program->Control().tables.Meters[1].Rus_Name = "Ввод";
     for (const QString name : {"G1", "G2", "G3", "G4"})
         Add_Modem_Named(*window, name);
     EXPECT_EQ(Rows(*window->List()),
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, ModemsFollowTheMetersAndDeletingOneMovesTheLastIntoItsPla
     Select(4);  // G2
     dialogs.answers = {Answer::No, Answer::Yes};
     Top_Button("Delete").click();
-    EXPECT_EQ(window->Modems().Kol_Modems, 4);
+    EXPECT_EQ(program->Control().modems.Kol_Modems, 4);
     Top_Button("Delete").click();
     EXPECT_EQ(dialogs.asked.back(), "Вы действительно хотите удалить GSM-модем G2?");
     const std::vector<QString> rows = Rows(*window->List());
@@ -64,11 +64,11 @@ TEST_F(MainWindowTest, AModemWithAnEmptyNameIsNamedByTheCountAndThe141stIsRefuse
     Add_Modem_Named(*window, "A");
     Add_Modem_Named(*window, "B");
     Add_Modem_Named(*window, "");
-    EXPECT_EQ(window->Modems().Modems[3].Name, "GSMmodem3");
+    EXPECT_EQ(program->Control().modems.Modems[3].Name, "GSMmodem3");
 
-    window->Modems().Kol_Modems = kMaxModems;
+    program->Control().modems.Kol_Modems = kMaxModems;
     Top_Button("Add_Modem").click();
-    EXPECT_EQ(window->Modems().Kol_Modems, kMaxModems);
+    EXPECT_EQ(program->Control().modems.Kol_Modems, kMaxModems);
     ASSERT_EQ(dialogs.told.size(), 1u);
     EXPECT_TRUE(dialogs.told[0].contains("140"));
 }
@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, AModemWithAnEmptyNameIsNamedByTheCountAndThe141stIsRefuse
 TEST_F(MainWindowTest, AModemRowShowsItsStatusAndTheBlankAndHeadingRowsChangeNothing) {
     Start_With({Meter_Named("M1", {1, 15})});
     Add_Modem_Named(*window, "G1");
-    window->Modems().Modems[1].Connected = true;
-    window->Modems().Modems[1].Otvet = "OK";
+    program->Control().modems.Modems[1].Connected = true;
+    program->Control().modems.Modems[1].Otvet = "OK";
 
     Select(0);
     EXPECT_EQ(window->Grid().Selected_Meter(), 1);
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, AModemRowShowsItsStatusAndTheBlankAndHeadingRowsChangeNot
     EXPECT_EQ(window->Grid().Cell(2, 4), "OK");
     EXPECT_EQ(window->Grid().Cell(2, 5), "Есть");
     // The 500 ms refresh follows the modem's state.
-    window->Modems().Modems[1].Connected = false;
+    program->Control().modems.Modems[1].Connected = false;
     window->Refresh_Status();
     EXPECT_EQ(window->Grid().Cell(2, 5), "Нет");
 }
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, TheSwitchDisablesEditingWhilePollingAndAdvisesARestartToC
 TEST_F(MainWindowTest, ClosingSavesEveryListAndShutsTheServerDown) {
     Start_With({Meter_Named("M1")});
     Add_Modem_Named(*window, "G1");
-    ASSERT_EQ(window->Modems().Kol_Modems, 1);
+    ASSERT_EQ(program->Control().modems.Kol_Modems, 1);
     window->close();
     for (const char* file : {"SEB_2.cfg", "SEB_2.gsm", "SEB_2.gr", "SEB_2.val"})
         EXPECT_TRUE(std::filesystem::exists(dir.File(file))) << file;
@@ -172,12 +172,12 @@ TEST_F(MainWindowTest, AListReadShortIsToldAndKeptUntilTheOperatorSavesIt) {
         << dialogs.warned[0].toStdString();
     EXPECT_TRUE(dialogs.told.empty());
 
-    window->Control().Exit();
+    program->Control().Exit();
     EXPECT_EQ(dir.Read("SEB_2.gsm"), cut);
     dialogs.file = QString::fromStdString(dir.File("SEB_2.gsm"));
     Child<QAction>(*window, "Save_Modem_List").trigger();
     EXPECT_NE(dir.Read("SEB_2.gsm"), cut);
-    EXPECT_FALSE(window->Control().Held(ProgramFile::ModemList));
+    EXPECT_FALSE(program->Control().Held(ProgramFile::ModemList));
 }
 
 TEST_F(MainWindowTest, HelpOpensTheShippedDocument) {
@@ -223,12 +223,11 @@ TEST_F(MainWindowTest, TheGroupEditorSavesGroupsWithTimesAndMeters) {
               (std::vector<std::string>{"08:00", "20:30"}));
     EXPECT_EQ(std::vector<std::string>(group.DEVs.begin() + 1, group.DEVs.end()),
               std::vector<std::string>{"M2"});
-    EXPECT_EQ(window->Control().groups.Kol_Groups, 1);
+    EXPECT_EQ(program->Control().groups.Kol_Groups, 1);
 }
 
 TEST_F(MainWindowTest, HidingAndRestoringSwitchTheTrayMenu) {
-    window =
-        std::make_unique<TOPCForm>(dir.path(), clock, call, WindowServices{dialogs, server, nullptr, true});
+    Make_Window(true);
     window->Start_Up();
     window->Show_At_Start();
     auto& restore = Child<QAction>(*window, "Restore");
