@@ -146,7 +146,7 @@ TEST_P(ValueScans, FailedSecondBlockGoesToARetryFile) {
                         Block("M\"x; DROP TABLE TI; --", "05.03.2025 14:07:00", {{"Psum", "3.00"}})}));
     scans_->ScanHandoff();
     EXPECT_TRUE(Logged("Недопустимое имя TI1min_M\"x; DROP TABLE TI; --"));
-    EXPECT_THAT(Decimals("SELECT \"Psum\" FROM \"TI1min_M1\""), ElementsAre("1.00"));
+    EXPECT_THAT(Decimals("SELECT Psum FROM TI1min_M1"), ElementsAre("1.00"));
     const std::vector<std::string> left = Folder();
     ASSERT_EQ(left.size(), 1u);
     std::optional<std::vector<std::string>> lines =
