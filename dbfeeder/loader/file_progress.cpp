@@ -17,8 +17,9 @@ const char kTable[] = "dbfeeder_progress";
 bool FileProgress::Ensure_Table() {
     if (tables_.Exists(kTable))
         return true;
-    return context_.db.Exec(std::string("CREATE TABLE ") + kTable +
-                            " (file_name varchar(255), file_size bigint, file_mtime bigint, blocks_done integer)");
+    return context_.db.Exec(
+        std::string("CREATE TABLE ") + kTable +
+        " (file_name varchar(255), file_size bigint, file_mtime bigint, blocks_done integer)");
 }
 
 std::size_t FileProgress::Begin(const std::string& path) {
@@ -30,9 +31,9 @@ std::size_t FileProgress::Begin(const std::string& path) {
     const long long size = info.st_size;
     const long long mtime = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     std::vector<SqlRow> rows;
-    if (!context_.db.Exec(std::string("SELECT file_size, file_mtime, blocks_done FROM ") + kTable +
-                              " WHERE file_name = ?",
-                          {name_}, &rows))
+    if (!context_.db.Exec(
+            std::string("SELECT file_size, file_mtime, blocks_done FROM ") + kTable + " WHERE file_name = ?",
+            {name_}, &rows))
         return 0;
     const auto number = [](const SqlValue& value) -> long long {
         if (const auto* i = std::get_if<long long>(&value))

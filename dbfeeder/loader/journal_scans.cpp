@@ -166,6 +166,9 @@ void LoaderScans::Handle_Acknowledgement(const std::string& path) {
             context_.log.Log("Ошибка сохранения информации о квитировании");
             context_.log.Log("Запрос: " + batch + " (конец запроса).");
             context_.log.LogDbError(error);
+            // The same statements would fail again, but the acknowledgements are kept for a person.
+            Set_Aside(path, error.text, "не выполнен");
+            return;
         }
     }
     std::error_code error;

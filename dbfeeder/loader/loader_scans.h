@@ -45,8 +45,10 @@ class LoaderScans : public Scans {
     bool Delete_Stored(const std::string& path, const std::string& failure);
     // Records the progress of the file last begun, when it is tracked.
     MinuteStore::Progress Progress_Recorder();
-    // Moves a file that does not read into "bad/" and says once what was wrong and where it went.
-    void Set_Aside(const std::string& path, const std::string& reason);
+    // Moves a file that does not read (or, with `failed` "не выполнен", cannot be executed) into
+    // "bad/" and says once what was wrong and where it went.
+    void Set_Aside(const std::string& path, const std::string& reason,
+                   const std::string& failed = "не прочитан");
     // A block that was not stored, with its file; once the connection is gone, only the first.
     void Log_Not_Stored(const TI_Block& block, const std::string& path, bool& connection_logged);
     void Handle_Journal(const std::string& path);

@@ -235,9 +235,10 @@ std::vector<std::string> Folded_Tables(LoaderContext& context, std::vector<std::
             meters.insert(Lower(table.substr(kPrefixLength)));
     const std::vector<std::string> listed = tables;
     for (std::string& table : tables) {
-        const bool archive = table.size() > 5 && table[table.size() - 5] == '_' &&
-                             std::all_of(table.end() - 4, table.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                             meters.count(Lower(table.substr(0, table.size() - 5)));
+        const bool archive =
+            table.size() > 5 && table[table.size() - 5] == '_' &&
+            std::all_of(table.end() - 4, table.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            meters.count(Lower(table.substr(0, table.size() - 5)));
         if (Is_Minute_Table(table) || archive)
             table = Fold_Legacy_Names(context, table, listed);
     }

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "dbfeeder/loader/loader_scans.h"
 #include "dbfeeder/loader/date_text.h"
+#include "dbfeeder/loader/loader_scans.h"
 #include "dbfeeder/loader/retry_file.h"
 #include "dbfeeder/loader/set_aside.h"
 #include "platform/textfile/text_file.h"
@@ -47,13 +47,13 @@ bool LoaderScans::Delete_Stored(const std::string& path, const std::string& fail
     return false;
 }
 
-void LoaderScans::Set_Aside(const std::string& path, const std::string& reason) {
+void LoaderScans::Set_Aside(const std::string& path, const std::string& reason, const std::string& failed) {
     const std::string name = std::filesystem::path(path).filename().string();
+    const std::string what = "Файл " + path + " " + failed + " (" + reason + ")";
     if (const std::optional<std::string> target = Set_Aside_File(context_.InputFolder(), name))
-        context_.log.Log("Файл " + path + " не прочитан (" + reason + "), перенесён в " + *target);
+        context_.log.Log(what + ", перенесён в " + *target);
     else
-        context_.log.Log("Файл " + path + " не прочитан (" + reason + ") и не перенесён в " +
-                         std::string(kBadFolder));
+        context_.log.Log(what + " и не перенесён в " + std::string(kBadFolder));
 }
 
 void LoaderScans::Log_Not_Stored(const TI_Block& block, const std::string& path, bool& connection_logged) {
@@ -61,8 +61,8 @@ void LoaderScans::Log_Not_Stored(const TI_Block& block, const std::string& path,
     if (connection && connection_logged)
         return;
     connection_logged = connection_logged || connection;
-    context_.log.Log("Не записан блок " + block.name + " " + Format_Date_Time_Text(block.time) + " из файла " +
-                     path);
+    context_.log.Log("Не записан блок " + block.name + " " + Format_Date_Time_Text(block.time) +
+                     " из файла " + path);
 }
 
 void LoaderScans::ScanSingleBlocks() {
@@ -168,8 +168,8 @@ void LoaderScans::Handle_Handoff(const std::string& path) {
             return;
         }
         // The whole blocks are stored; the rest is kept before the file can go.
-        const std::optional<std::string> target =
-            Set_Aside_Bytes(context_.InputFolder(), name, std::string_view(*bytes).substr(layout.unreadable->offset));
+        const std::optional<std::string> target = Set_Aside_Bytes(
+            context_.InputFolder(), name, std::string_view(*bytes).substr(layout.unreadable->offset));
         if (!target) {
             context_.log.Log("Файл " + path + " не прочитан до конца (" + layout.unreadable->reason +
                              ") и его остаток не перенесён в " + std::string(kBadFolder));

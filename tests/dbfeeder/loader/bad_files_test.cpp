@@ -27,8 +27,8 @@ class BadFiles : public LoaderTest {
         return names;
     }
     std::vector<std::string> Bad_Lines(const std::string& name) const {
-        return platform::ReadTextLines((dir_.path() / "SQL" / "bad" / name).string()).value_or(
-            std::vector<std::string>{"(missing)"});
+        return platform::ReadTextLines((dir_.path() / "SQL" / "bad" / name).string())
+            .value_or(std::vector<std::string>{"(missing)"});
     }
     int Count_Logged(const std::string& part) const {
         return static_cast<int>(std::count_if(messages_.begin(), messages_.end(), [&](const std::string& m) {
@@ -41,14 +41,15 @@ struct BadCase {
     const char* what;
     const char* name;
     std::vector<std::string> lines;
-    int rows_of_m9;                   // rows the file's whole blocks leave in TI1min_M9
-    std::vector<std::string> kept;    // the lines set aside in bad/<name>
+    int rows_of_m9;                 // rows the file's whole blocks leave in TI1min_M9
+    std::vector<std::string> kept;  // the lines set aside in bad/<name>
 };
 
 TEST_P(BadFiles, UnreadableFileIsSetAsideOnceAndTheOthersLoad) {
     const std::vector<std::string> m9 = Block("M9", "05.03.2025 14:00:00", {{"Psum", "9.00"}});
     const std::vector<std::string> m9b = Block("M9", "05.03.2025 14:01:00", {{"Psum", "9.50"}});
-    const std::vector<std::string> cut = {"TI1min_M9", "2", "05.03.2025 14:02:00", "Psum", "1.00", "0", "Qsum"};
+    const std::vector<std::string> cut = {"TI1min_M9", "2",   "05.03.2025 14:02:00", "Psum", "1.00",
+                                          "0",         "Qsum"};
     const std::vector<std::string> minus = {"TI1min_M9", "-5", "05.03.2025 14:03:00", "Psum", "1.00", "0"};
     const std::vector<std::string> word = {"TI1min_M9", "x", "05.03.2025 14:03:00", "Psum", "1.00", "0"};
     const BadCase cases[] = {
@@ -144,12 +145,14 @@ TEST_P(BadFiles, LoadResumesAfterTheBlocksItsProgressCounts) {
         db_->Exec("DROP TABLE TI1min_M1");
         const std::string path = Put("TI.TI2", lines);
         ASSERT_GT(File_Size(path), kCurrentFileBytes);
-        db_->Exec("CREATE TABLE dbfeeder_progress (file_name varchar(255), file_size bigint, file_mtime bigint, "
-                  "blocks_done integer)");
+        db_->Exec(
+            "CREATE TABLE dbfeeder_progress (file_name varchar(255), file_size bigint, file_mtime bigint, "
+            "blocks_done integer)");
         db_->Exec("DELETE FROM dbfeeder_progress");
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        const long long mtime = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        const long long mtime =
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         ASSERT_TRUE(db_->Exec("INSERT INTO dbfeeder_progress VALUES ('TI.TI2', ?, ?, ?)",
                               {static_cast<long long>(info.st_size) + c.size_shift, mtime, c.done}));
         scans_->ScanHandoff();

@@ -57,7 +57,10 @@ TEST_P(Journal, AcknowledgementDatesAreRewritten) {
     scans_->ScanAcknowledgements();
     EXPECT_TRUE(Logged("Ошибка сохранения информации о квитировании"));
     EXPECT_TRUE(Logged("Запрос: UPDATE nothere SET x = 1\r\n (конец запроса)."));
-    EXPECT_THAT(Folder(), ElementsAre());
+    // Kept aside, not lost.
+    EXPECT_THAT(Folder(), ElementsAre("bad"));
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() / "SQL" / "bad" / "bad.kwt"));
+    EXPECT_TRUE(Logged("Файл " + (dir_.path() / "SQL" / "bad.kwt").string() + " не выполнен ("));
 }
 
 // What the loader creates, plain SQL reaches as people type it: without quotes, in any case.
@@ -72,7 +75,8 @@ TEST_P(Journal, UnquotedSqlReachesTheTablesWithQuotesSetOrNot) {
         Put("k.kwt", {"UPDATE JOURNAL1 SET datekvit = '14.12.2026 10:00:00' WHERE nomzap = 1;"});
         scans_->ScanAcknowledgements();
         EXPECT_FALSE(Logged("Ошибка сохранения информации о квитировании"));
-        EXPECT_THAT(Column("SELECT datekvit FROM journal1 WHERE nomzap = 1"), ElementsAre("2026-12-14 10:00:00"));
+        EXPECT_THAT(Column("SELECT datekvit FROM journal1 WHERE nomzap = 1"),
+                    ElementsAre("2026-12-14 10:00:00"));
         Put("TI.TI2", Block("M1", "14.12.2026 10:00:00", {{"Psum", "1.50"}}));
         scans_->ScanHandoff();
         EXPECT_THAT(Decimals("SELECT psum FROM ti1min_m1"), ElementsAre("1.50"));
@@ -85,7 +89,8 @@ TEST_P(Journal, UnquotedSqlReachesTheTablesWithQuotesSetOrNot) {
 // SQL reaches them too.
 TEST_P(Journal, TablesOfAnEarlierVersionKeepWorking) {
     settings_.skobochka1 = settings_.skobochka2 = "\"";
-    ASSERT_TRUE(db_->Exec("CREATE TABLE \"JOURNAL1\" (\"nomzap\" integer, \"DTa\" timestamp, \"datekvit\" timestamp)"));
+    ASSERT_TRUE(db_->Exec(
+        "CREATE TABLE \"JOURNAL1\" (\"nomzap\" integer, \"DTa\" timestamp, \"datekvit\" timestamp)"));
     ASSERT_TRUE(db_->Exec("CREATE TABLE \"TI1min_M1\" (\"DTa\" timestamp, \"Psum\" Decimal(15,2))"));
     ASSERT_TRUE(db_->Exec("INSERT INTO \"TI1min_M1\" VALUES ('2026-12-14 09:00:00', 1.00)"));
     Put("a.Rg", {"JOURNAL1", "2", "nomzap", "1", "i", "DTa", "14.12.2026 09:00:00", "d"});

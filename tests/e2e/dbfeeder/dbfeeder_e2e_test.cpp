@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -168,7 +168,8 @@ TEST_P(DbfeederLoadTest, KilledLoaderStoresEveryBlockOnce) {
     for (long long i = 0; i < kBlocks; ++i) {
         char block[160];
         std::snprintf(block, sizeof block,
-                      "TI1min_K\r\n2\r\n%02lld.01.2025 %02lld:%02lld:%02lld\r\nPsum\r\n%lld.00\r\n0\r\nerror\r\n0\r\n0\r\n",
+                      "TI1min_K\r\n2\r\n%02lld.01.2025 "
+                      "%02lld:%02lld:%02lld\r\nPsum\r\n%lld.00\r\n0\r\nerror\r\n0\r\n0\r\n",
                       1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60, i);
         text += block;
     }
@@ -187,7 +188,8 @@ TEST_P(DbfeederLoadTest, KilledLoaderStoresEveryBlockOnce) {
             },
             kPatience))
             << feeder.Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random)));
         feeder.Process().Signal(SIGKILL);
         feeder.Process().Wait(kPatience);
         seen = std::max(seen, Count_Rows(fresh.ConnectionString(), "TI1min_K").first);
