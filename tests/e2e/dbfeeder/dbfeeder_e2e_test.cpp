@@ -189,7 +189,7 @@ TEST_P(DbfeederLoadTest, KilledLoaderStoresEveryBlockOnce) {
             kPatience))
             << feeder.Log();
         std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 700)(random)));
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 200)(random)));
         feeder.Process().Signal(SIGKILL);
         feeder.Process().Wait(kPatience);
         seen = std::max(seen, Count_Rows(fresh.ConnectionString(), "TI1min_K").first);
