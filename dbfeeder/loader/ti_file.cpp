@@ -117,6 +117,10 @@ TI2_Layout Locate_Ti2_Blocks(std::string_view bytes) {
         }
         layout.blocks.push_back(span);
     } while (reader.Has(6));
+    // Fewer than six lines left cannot be a block: the file was cut inside its last one.
+    const std::string_view rest = bytes.substr(bytes.size() - reader.BytesLeft());
+    if (!layout.unreadable && rest.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        layout.unreadable = TI2_Unreadable{bytes.size() - rest.size(), "the file ends inside a block"};
     return layout;
 }
 

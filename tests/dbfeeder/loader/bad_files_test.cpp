@@ -59,6 +59,11 @@ TEST_P(BadFiles, UnreadableFileIsSetAsideOnceAndTheOthersLoad) {
         {"single-block count below zero", "n.ti", minus, 0, minus},
         {"two-line hand-off file", "t.TI2", {"TI1min_M9", "1"}, 0, {"TI1min_M9", "1"}},
         {"hand-off file cut inside its second block", "c.TI2", Join({m9, cut}), 1, cut},
+        {"hand-off file cut five lines into its second block",
+         "f.TI2",
+         Join({m9, {"TI1min_M9", "1", "05.03.2025 14:02:00", "Psum", "1.00"}}),
+         1,
+         {"TI1min_M9", "1", "05.03.2025 14:02:00", "Psum", "1.00"}},
         {"count below zero in the first block", "n.TI2", Join({minus, m9}), 0, Join({minus, m9})},
         {"count below zero in the second block", "s.TI2", Join({m9, minus, m9b}), 1, Join({minus, m9b})},
         // Block 3 is whole, but after a count that is no number nothing tells where it starts.
