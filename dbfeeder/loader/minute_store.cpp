@@ -146,10 +146,9 @@ bool MinuteStore::Store_Block(const TI_Block& block, bool current, std::size_t i
 }
 
 void MinuteStore::Prepare(const TI_Block& block) {
-    if (!context_.db.IsOpen() || Shape_Of(block).refused)
-        return;
-    tables_.Forget();
-    Prepare_Table(block);
+    // The cache stays: the columns are read afresh, and what is created or added is noted in it.
+    if (context_.db.IsOpen() && !Shape_Of(block).refused)
+        Prepare_Table(block);
 }
 
 void MinuteStore::Log_Failure(const TI_Block& block, bool database_error) {
@@ -175,6 +174,7 @@ void MinuteStore::Create_Minute_Table(const TI_Block& block) {
             sql += ", " + *names.Quote(entry->tag) + kDecimalColumn;
         sql += ")";
         if (context_.db.Exec(sql)) {
+            tables_.Table_Created(block.name);
             context_.log.Log("Успешно создание таблицы Create_Table_TI=" + block.name + " " + sql);
         } else {
             const DbError& error = context_.db.LastError();
