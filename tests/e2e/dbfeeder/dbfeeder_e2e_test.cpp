@@ -104,6 +104,13 @@ TEST(DbfeederHeadlessTest, SecondLoaderOnTheSameFolderSaysSoAndEnds) {
     EXPECT_EQ(first.Process().Terminate(kPatience), 0);
 }
 
+// A loader folder polling its input folder every second, connected to `connection_string`.
+void Prepare_Folder(const testsupport::TempDir& dir, const std::string& connection_string) {
+    std::filesystem::create_directory(dir.File("SQL"));
+    dir.Write("cnf.ini", "[Timer]\r\nInterval=1\r\n[Type_database]\r\nType_database=2\r\n");
+    dir.Write("DB_Put.cfg", connection_string + "\r\n");
+}
+
 // A hand-off file from trelmo reaches the one-minute table of its meter.
 class DbfeederLoadTest : public ::testing::TestWithParam<testing::DatabaseKind> {};
 
@@ -112,9 +119,7 @@ TEST_P(DbfeederLoadTest, HandoffFileIsStoredAndDeleted) {
     if (!fresh.Available())
         GTEST_SKIP() << fresh.SkipReason();
     testsupport::TempDir dir;
-    std::filesystem::create_directory(dir.File("SQL"));
-    dir.Write("cnf.ini", "[Timer]\r\nInterval=1\r\n[Type_database]\r\nType_database=2\r\n");
-    dir.Write("DB_Put.cfg", fresh.ConnectionString() + "\r\n");
+    Prepare_Folder(dir, fresh.ConnectionString());
     dir.Write("SQL/TI.TI2",
               "TI1min_M1\r\n3\r\n05.03.2025 "
               "14:07:00\r\nPsum\r\n230.45\r\n0\r\nIa\r\nNULL\r\n0\r\nerror\r\n1\r\n0\r\n");
@@ -160,9 +165,7 @@ TEST_P(DbfeederLoadTest, KilledLoaderStoresEveryBlockOnce) {
     if (!fresh.Available())
         GTEST_SKIP() << fresh.SkipReason();
     testsupport::TempDir dir;
-    std::filesystem::create_directory(dir.File("SQL"));
-    dir.Write("cnf.ini", "[Timer]\r\nInterval=1\r\n[Type_database]\r\nType_database=2\r\n");
-    dir.Write("DB_Put.cfg", fresh.ConnectionString() + "\r\n");
+    Prepare_Folder(dir, fresh.ConnectionString());
     constexpr long long kBlocks = 60000;  // twelve transactions of 5000
     std::string text;
     for (long long i = 0; i < kBlocks; ++i) {
