@@ -106,13 +106,18 @@ void Feeder::SetDatabaseType(DatabaseType type) {
     Save_Type_database(SettingsPath(), type);
 }
 
-void Feeder::ConfigureConnection(const std::function<bool(std::string& connection_string)>& edit) {
+bool Feeder::SaveConnection(const std::string& connection_string) const {
+    return Save_DB_Put(ConfigPath(), connection_string);
+}
+
+bool Feeder::ConfigureConnection(const std::function<bool(std::string& connection_string)>& edit) {
     cycle_timer_.stop();
     db_.Close();
     std::string edited = connection_string_;
+    bool saved = true;
     if (edit(edited)) {
         connection_string_ = edited;
-        Save_DB_Put(ConfigPath(), connection_string_);
+        saved = SaveConnection(connection_string_);
         if (db_.Open(connection_string_))
             log_.Log("Cоединение прошло удачно ");
         else
@@ -121,6 +126,7 @@ void Feeder::ConfigureConnection(const std::function<bool(std::string& connectio
     // A cycle in progress (the editor ran from inside it) schedules the next one when it ends.
     if (!cycle_running_)
         ScheduleCycle(cycle_->Period());
+    return saved;
 }
 
 void Feeder::PackManually(int days_kept) {

@@ -33,8 +33,11 @@ class Feeder : public QObject {
     // "Дополнительные настройки" confirmed.
     void SetDatabaseType(DatabaseType type);
     // "Настройка соединения": the cycle pauses, the connection closes, `edit` may change the string
-    // (true when confirmed); a confirmed string is saved and opened.
-    void ConfigureConnection(const std::function<bool(std::string& connection_string)>& edit);
+    // (true when confirmed); a confirmed string is saved and opened. False when that save failed
+    // (the string is used all the same, until the program ends).
+    bool ConfigureConnection(const std::function<bool(std::string& connection_string)>& edit);
+    // Writes "DB_Put.cfg"; false when it could not be written.
+    bool SaveConnection(const std::string& connection_string) const;
     // "Упаковать вручную" with the days to leave unpacked.
     void PackManually(int days_kept);
 

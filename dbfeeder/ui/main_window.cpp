@@ -18,7 +18,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "dbfeeder/core/connection_file.h"
 #include "dbfeeder/ui/extra_settings_dialog.h"
 
 namespace dbfeeder {
@@ -220,7 +219,8 @@ void MainWindow::Start() {
         std::string connection;
         if (!EditConnection(connection))
             return std::nullopt;
-        Save_DB_Put(path, connection);
+        if (!feeder_.SaveConnection(connection))
+            TellNotSaved();
         return connection;
     });
     // Without a notification area the window is the only way in.
@@ -298,8 +298,14 @@ bool MainWindow::EditConnection(std::string& connection_string) {
 }
 
 void MainWindow::OnConfigureConnection() {
-    feeder_.ConfigureConnection(
-        [this](std::string& connection_string) { return EditConnection(connection_string); });
+    if (!feeder_.ConfigureConnection(
+            [this](std::string& connection_string) { return EditConnection(connection_string); }))
+        TellNotSaved();
+}
+
+void MainWindow::TellNotSaved() {
+    services_.message(this, QStringLiteral("Не удалось записать файл ") + Q(feeder_.ConfigPath()) +
+                                QStringLiteral("; настройка соединения действует до выхода из программы"));
 }
 
 void MainWindow::OnPackManually() {

@@ -58,6 +58,8 @@ class MainWindow : public QMainWindow, public LoaderHooks {
     void OnExtraSettings();
     // Runs the editor; message boxes for a missing or broken library.
     bool EditConnection(std::string& connection_string);
+    // A confirmed connection string could not be written to "DB_Put.cfg".
+    void TellNotSaved();
 
     WindowServices services_;
     Clock clock_;

@@ -164,6 +164,24 @@ TEST_F(MainWindowTest, ConnectionButtonClosesEditsAndReopens) {
     EXPECT_EQ(Window().Loader().Log().Lines().back().rfind("Cоединение прошло удачно ", 0), 0u);
 }
 
+TEST_F(MainWindowTest, ConnectionFileThatCannotBeWrittenIsToldAndTheStringStillUsed) {
+    // A folder where the file should be: it reads as empty and cannot be replaced.
+    std::filesystem::create_directory(dir.File("DB_Put.cfg"));
+    Window().Start();
+    ASSERT_TRUE(messages.empty());
+    editor.outcome = EditorOutcome::Confirmed;
+    edited = "Provider=SQLite;Data Source=" + dir.File("b.sqlite");
+    Child<QPushButton>("Button2")->click();
+    EXPECT_THAT(messages, ElementsAre("Не удалось записать файл " + dir.File("DB_Put.cfg") +
+                                      "; настройка соединения действует до выхода из программы"));
+    EXPECT_TRUE(Window().Loader().Db().IsOpen());
+
+    messages.clear();
+    editor.outcome = EditorOutcome::Cancelled;
+    Child<QPushButton>("Button2")->click();
+    EXPECT_TRUE(messages.empty());  // nothing to save
+}
+
 TEST_F(MainWindowTest, LogListKeepsTheNewestThirty) {
     for (int i = 1; i <= 31; ++i)
         Window().Loader().Log().Log("m" + std::to_string(i));
