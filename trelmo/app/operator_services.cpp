@@ -21,8 +21,8 @@ std::size_t Index(int32_t i) {
 
 }  // namespace
 
-OperatorServices::OperatorServices(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                                   ChannelFactory channels)
+OperatorServices::OperatorServices(std::filesystem::path program_dir, Clock& clock,
+                                   MainThreadCall& main_thread, ChannelFactory channels)
     : control_(std::move(program_dir), clock, main_thread, grid_, std::move(channels)) {}
 
 void OperatorServices::Set_Opros(bool on) {

@@ -371,9 +371,10 @@ void TOPCForm::Add_PC() {
         Select_Row(row);
         return;
     }
-    const int32_t slot = program_.Add_Meter(row, [this](TSET4TM& meter, TNomerTelefona& telefon, int32_t count) {
-        meter_dialog_->Store_Meter(meter, telefon, true, count);
-    });
+    const int32_t slot =
+        program_.Add_Meter(row, [this](TSET4TM& meter, TNomerTelefona& telefon, int32_t count) {
+            meter_dialog_->Store_Meter(meter, telefon, true, count);
+        });
     Refresh_ListBox();
     Select_Row(slot - 1);
 }
@@ -385,8 +386,7 @@ void TOPCForm::Add_Modem() {
     }
     if (modem_dialog_->exec() != QDialog::Accepted)
         return;
-    program_.Add_Modem(
-        [this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
+    program_.Add_Modem([this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
     Refresh_ListBox();
 }
 
@@ -413,8 +413,8 @@ void TOPCForm::Change_Modem(int32_t nomer) {
     modem_dialog_->Load_Modem(program_.Modem(nomer));
     if (modem_dialog_->exec() != QDialog::Accepted)
         return;
-    program_.Change_Modem(nomer,
-                          [this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
+    program_.Change_Modem(
+        nomer, [this](TGSMmodem& modem, int32_t count) { modem_dialog_->Store_Modem(modem, count); });
 }
 
 void TOPCForm::Delete_Selected() {

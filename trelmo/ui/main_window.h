@@ -12,9 +12,9 @@
 
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/polling_timers.h"
+#include "trelmo/app/server_link.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
-#include "trelmo/app/server_link.h"
 #include "trelmo/ui/value_grid.h"
 
 class QAction;
