@@ -117,7 +117,7 @@ void sOPCAsyncIO2::Read(bool enable) {
     }
     if (!enable || !delivered)
         return;
-    OPCGroup.Call_Client([&](IOPCDataCallback& callback) {
+    OPCGroup.CallClient([&](IOPCDataCallback& callback) {
         callback.OnReadComplete(dwTransactionID, OPCGroup.ClientGroup(), r.MasterQuality(), r.MasterError(),
                                 dwCount, r.mClientID, r.mVariant, r.mQuality, r.mTime, r.mError);
     });
@@ -148,7 +148,7 @@ void sOPCAsyncIO2::Write(bool enable) {
     }
     if (!enable || !delivered)
         return;
-    OPCGroup.Call_Client([&](IOPCDataCallback& callback) {
+    OPCGroup.CallClient([&](IOPCDataCallback& callback) {
         callback.OnWriteComplete(dwTransactionID, OPCGroup.ClientGroup(), r.MasterError(), dwCount,
                                  r.mClientID, r.mError);
     });
@@ -178,7 +178,7 @@ std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Changed() {
     std::vector<Selected> selected;
     // An item whose node did not change since the last tick still holds the stamp it was last sent
     // with, or was never sent for holding it.
-    for (sOPCItem* item : OPCGroup.Changed_Items()) {
+    for (sOPCItem* item : OPCGroup.ChangedItems()) {
         ItemValue read = item->After_Device_Read();
         if (read.LastUpdate != item->FCallBackTime)
             selected.push_back({item, std::move(read)});
@@ -204,7 +204,7 @@ void sOPCAsyncIO2::Refresh(bool enable) {
     }
     if (!enable)
         return;
-    OPCGroup.Call_Client([&](IOPCDataCallback& callback) {
+    OPCGroup.CallClient([&](IOPCDataCallback& callback) {
         callback.OnDataChange(dwTransactionID, OPCGroup.ClientGroup(), r.MasterQuality(), S_OK, r.count_,
                               r.mClientID, r.mVariant, r.mQuality, r.mTime, r.mError);
     });

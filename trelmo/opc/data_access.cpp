@@ -297,7 +297,7 @@ HRESULT sOPCDataAccess::ChangeGroupToPublic(const std::string& Name) {
     const ComPtr<sOPCGroup> group = FindGroupByName(Name, index);
     if (!group)
         return E_FAIL;
-    group->Make_Public();
+    group->MakePublic();
     return S_OK;
 }
 

@@ -24,7 +24,7 @@ void Put(T* out, T value) {
 }  // namespace
 
 sOPCGroup::sOPCGroup(const ServerContext& context, std::shared_ptr<ServerLink> server)
-    : context_(context),
+    : Context(context),
       FDataAccess(std::move(server)),
       FConnectionPoint(*GetUnknown(), IID_IOPCDataCallback, 1,
                        [this](IUnknown* sink, bool connected) { ConnectEvent(sink, connected); }),
@@ -32,36 +32,36 @@ sOPCGroup::sOPCGroup(const ServerContext& context, std::shared_ptr<ServerLink> s
 
 sOPCGroup::~sOPCGroup() {
     // Queued requests and items go with the members, without any callback.
-    context_.timer.Leave(*this);
+    Context.timer.Leave(*this);
 }
 
 // ---- Lifetime of passes and of the item list ----
 
-sOPCGroup::ItemPass::ItemPass(sOPCGroup& group) : group_(group) {
-    const std::lock_guard lock(group_.FCriticalSection);
-    ++group_.FOPCLock;
+sOPCGroup::ItemPass::ItemPass(sOPCGroup& group) : Group(group) {
+    const std::lock_guard lock(Group.FCriticalSection);
+    ++Group.FOPCLock;
 }
 
 sOPCGroup::ItemPass::~ItemPass() {
-    const std::lock_guard lock(group_.FCriticalSection);
-    if (--group_.FOPCLock == 0)
-        group_.pass_ended_.notify_all();
+    const std::lock_guard lock(Group.FCriticalSection);
+    if (--Group.FOPCLock == 0)
+        Group.PassEnded.notify_all();
 }
 
-std::unique_lock<std::mutex> sOPCGroup::Lock_Item_List() {
+std::unique_lock<std::mutex> sOPCGroup::LockItemList() {
     std::unique_lock lock(FCriticalSection);
-    pass_ended_.wait(lock, [this] { return FOPCLock == 0; });
+    PassEnded.wait(lock, [this] { return FOPCLock == 0; });
     return lock;
 }
 
-std::size_t sOPCGroup::Item_Count() {
+std::size_t sOPCGroup::ItemCount() {
     const std::lock_guard lock(FCriticalSection);
     return FOPCItemList.size();
 }
 
 sOPCItem* sOPCGroup::GetOPCItem(OPCHANDLE hServer) const {
-    const auto found = item_by_handle_.find(hServer);
-    return found == item_by_handle_.end() ? nullptr : found->second;
+    const auto found = ItemByHandle.find(hServer);
+    return found == ItemByHandle.end() ? nullptr : found->second;
 }
 
 // ---- Own operations ----
@@ -70,7 +70,7 @@ void sOPCGroup::Init(const std::string& szName, BOOL bActive, DWORD dwRequestedU
                      OPCHANDLE hClientGroup, const LONG* pTimeBias, const FLOAT* pPercentDeadband,
                      DWORD dwLCID) {
     {
-        const std::lock_guard lock(name_mutex_);
+        const std::lock_guard lock(NameLock);
         FName = szName;
     }
     FActive = bActive != 0;
@@ -83,11 +83,11 @@ void sOPCGroup::Init(const std::string& szName, BOOL bActive, DWORD dwRequestedU
 
 void sOPCGroup::SetUpdateRate(DWORD rate) {
     FRequestedUpdateRate = std::max(rate, kMinimumUpdateRate);
-    context_.timer.Enable(*this);
+    Context.timer.Enable(*this);
 }
 
 std::string sOPCGroup::Name() const {
-    const std::lock_guard lock(name_mutex_);
+    const std::lock_guard lock(NameLock);
     return FName;
 }
 
@@ -95,7 +95,7 @@ void sOPCGroup::Timer() noexcept {
     for (;;) {
         std::unique_ptr<sOPCAsyncIO2> request;
         {
-            const std::lock_guard lock(queue_mutex_);
+            const std::lock_guard lock(QueueLock);
             if (AsyncIOList.empty())
                 break;
             request = std::move(AsyncIOList.front());
@@ -107,7 +107,7 @@ void sOPCGroup::Timer() noexcept {
         } catch (...) {
         }
     }
-    if (!FTimer.Restart_If_Past(FRequestedUpdateRate) || !FActive || Item_Count() == 0)
+    if (!FTimer.Restart_If_Past(FRequestedUpdateRate) || !FActive || ItemCount() == 0)
         return;
     try {
         sOPCAsyncIO2 tick(*this, sOPCMode::omTimerRefresh, 0, OPCDATASOURCE{});
@@ -120,7 +120,7 @@ void sOPCGroup::Timer() noexcept {
 // ---- Data callback connection ----
 
 void sOPCGroup::ConnectEvent(IUnknown* sink, bool connected) {
-    std::unique_lock lock(callback_mutex_);
+    std::unique_lock lock(CallbackLock);
     if (connected) {
         FDataCallback.Reset();
         sink->QueryInterface(IID_IOPCDataCallback, FDataCallback.ReleaseAndGetVoidAddressOf());
@@ -129,21 +129,21 @@ void sOPCGroup::ConnectEvent(IUnknown* sink, bool connected) {
     FDataCallback.Reset();
     // After an unadvise no callback reaches the sink: wait for one in progress, unless the sink
     // unadvises from within it.
-    callback_ended_.wait(
-        lock, [this] { return calls_in_flight_ == 0 || calling_thread_ == std::this_thread::get_id(); });
+    CallbackEnded.wait(lock,
+                       [this] { return CallsInFlight == 0 || CallingThread == std::this_thread::get_id(); });
 }
 
-bool sOPCGroup::Call_Client(const std::function<void(IOPCDataCallback&)>& call) {
+bool sOPCGroup::CallClient(const std::function<void(IOPCDataCallback&)>& call) {
     ComPtr<IOPCDataCallback> callback;
     {
-        const std::lock_guard lock(callback_mutex_);
+        const std::lock_guard lock(CallbackLock);
         if (!FDataCallback)
             return false;
         callback = FDataCallback;
-        ++calls_in_flight_;
-        calling_thread_ = std::this_thread::get_id();
+        ++CallsInFlight;
+        CallingThread = std::this_thread::get_id();
     }
-    const double now = context_.clock.NowLocal();
+    const double now = Context.clock.NowLocal();
     FDataAccess->With([now](sOPCDataAccess& server) { server.Set_Last_Update(now); });
     // The client's answer does not matter; a client that fails only delays the timer.
     try {
@@ -151,10 +151,10 @@ bool sOPCGroup::Call_Client(const std::function<void(IOPCDataCallback&)>& call) 
     } catch (...) {
     }
     callback.Reset();
-    const std::lock_guard lock(callback_mutex_);
-    if (--calls_in_flight_ == 0) {
-        calling_thread_ = {};
-        callback_ended_.notify_all();
+    const std::lock_guard lock(CallbackLock);
+    if (--CallsInFlight == 0) {
+        CallingThread = {};
+        CallbackEnded.notify_all();
     }
     return true;
 }
@@ -217,7 +217,7 @@ HRESULT sOPCGroup::SetState(DWORD* pRequestedUpdateRate, DWORD* pRevisedUpdateRa
 HRESULT sOPCGroup::SetName(LPCWSTR szName) {
     try {
         std::string name = Utf16ToUtf8(WideView(szName));
-        const std::lock_guard lock(name_mutex_);
+        const std::lock_guard lock(NameLock);
         FName = std::move(name);
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -225,7 +225,7 @@ HRESULT sOPCGroup::SetName(LPCWSTR szName) {
     }
 }
 
-void sOPCGroup::Clone_Into(sOPCGroup& copy) {
+void sOPCGroup::CloneInto(sOPCGroup& copy) {
     copy.SetUpdateRate(FRequestedUpdateRate);
     copy.FClientGroup = FClientGroup.load();
     copy.FTimeBias = FTimeBias.load();
@@ -233,11 +233,11 @@ void sOPCGroup::Clone_Into(sOPCGroup& copy) {
     copy.FLCID = FLCID.load();
     copy.CallBackEnabled = CallBackEnabled.load();
     ItemPass pass(*this);
-    const auto lock = copy.Lock_Item_List();
+    const auto lock = copy.LockItemList();
     for (const auto& item : FOPCItemList) {
         auto twin = std::make_unique<sOPCItem>(Root(), item->Node());
         item->Copy(*twin);
-        copy.item_by_handle_.emplace(twin->ServerHandle(), twin.get());
+        copy.ItemByHandle.emplace(twin->ServerHandle(), twin.get());
         copy.FOPCItemList.push_back(std::move(twin));
     }
     if (!copy.FOPCItemList.empty())
@@ -259,12 +259,12 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk) {
                 hr = OPC_E_DUPLICATENAME;
                 return;
             }
-            auto copy = MakeComObject<sOPCGroup>(context_, FDataAccess);
+            auto copy = MakeComObject<sOPCGroup>(Context, FDataAccess);
             {
-                const std::lock_guard lock(copy->name_mutex_);
+                const std::lock_guard lock(copy->NameLock);
                 copy->FName = name;
             }
-            Clone_Into(*copy.Get());
+            CloneInto(*copy.Get());
             server.AddOPCGroup(copy);
             hr = copy->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
         });

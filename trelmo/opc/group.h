@@ -103,13 +103,13 @@ class sOPCGroup final
     // The group timer's handler: the queued requests, then the update tick when the period is over.
     void Timer() noexcept;
 
-    OPCHANDLE ServerHandle() const { return handle_.get(); }
+    OPCHANDLE ServerHandle() const { return Handle.get(); }
     std::string Name() const;
     bool IsPublic() const { return FPublicGroupFlag; }
-    void Make_Public() { FPublicGroupFlag = true; }
+    void MakePublic() { FPublicGroupFlag = true; }
     DWORD UpdateRate() const { return FRequestedUpdateRate; }
     OPCHANDLE ClientGroup() const { return FClientGroup; }
-    sOPC& Root() const { return context_.root; }
+    sOPC& Root() const { return Context.root; }
 
     // Counts a pass in the busy flag for its lifetime.
     class ItemPass {
@@ -120,47 +120,49 @@ class sOPCGroup final
         ItemPass& operator=(const ItemPass&) = delete;
 
       private:
-        sOPCGroup& group_;
+        sOPCGroup& Group;
     };
     // Inside a pass only: the items in creation order, and the live item with that handle or null.
     const std::vector<std::unique_ptr<sOPCItem>>& Items() const { return FOPCItemList; }
     sOPCItem* GetOPCItem(OPCHANDLE hServer) const;
     // Inside a pass, for the update tick: the active readable items whose node changed since the
     // last tick, in list order, with their nodes read from the device.
-    const std::vector<sOPCItem*>& Changed_Items() { return subscription_.Changed(Root(), FOPCItemList); }
+    const std::vector<sOPCItem*>& ChangedItems() { return ItemChanges.Changed(Root(), FOPCItemList); }
 
     // Calls the advised data callback with no lock held, first noting that data went to the client;
     // false when none is advised. Unadvise waits for a call in progress on another thread.
-    bool Call_Client(const std::function<void(platform::IOPCDataCallback&)>& call);
+    bool CallClient(const std::function<void(platform::IOPCDataCallback&)>& call);
 
   private:
     // The item list's lock, taken once no pass runs.
-    std::unique_lock<std::mutex> Lock_Item_List();
-    std::size_t Item_Count();
-    bool Has_Callback();
+    std::unique_lock<std::mutex> LockItemList();
+    std::size_t ItemCount();
+    bool HasCallback();
     void ConnectEvent(platform::IUnknown* sink, bool connected);
     // Copies name-independent state and every item into a new group.
-    void Clone_Into(sOPCGroup& copy);
+    void CloneInto(sOPCGroup& copy);
     HRESULT Queue(std::unique_ptr<sOPCAsyncIO2> request, DWORD* pdwCancelID);
     // The item of each handle, or its error; for the per-item setters.
-    HRESULT For_Each_Handle(DWORD dwCount, const OPCHANDLE* phServer, HRESULT** ppErrors,
-                            const std::function<void(sOPCItem&, DWORD index)>& set);
-    HRESULT Queue_Request(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServer, platform::VARIANT* pItemValues,
-                          DWORD dwTransactionID, DWORD* pdwCancelID, HRESULT** ppErrors);
+    HRESULT ForEachHandle(DWORD dwCount, const OPCHANDLE* phServer, HRESULT** ppErrors,
+                          const std::function<void(sOPCItem&, DWORD index)>& set);
+    HRESULT QueueRequest(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServer, platform::VARIANT* pItemValues,
+                         DWORD dwTransactionID, DWORD* pdwCancelID, HRESULT** ppErrors);
 
-    const ServerContext context_;
+    // The group's own fields keep the server's names (F...); the locks, waits and indexes we add
+    // are named in plain English.
+    const ServerContext Context;
     const std::shared_ptr<ServerLink> FDataAccess;
-    const trelmo::ServerHandle handle_;
+    const trelmo::ServerHandle Handle;
 
     std::mutex FCriticalSection;
-    std::condition_variable pass_ended_;
+    std::condition_variable PassEnded;
     int FOPCLock = 0;  // passes running; guarded by FCriticalSection
     std::vector<std::unique_ptr<sOPCItem>> FOPCItemList;
-    std::unordered_map<OPCHANDLE, sOPCItem*> item_by_handle_;
-    Subscription subscription_;  // used by the timer's passes only
+    std::unordered_map<OPCHANDLE, sOPCItem*> ItemByHandle;
+    Subscription ItemChanges;  // used by the timer's passes only
 
-    mutable std::mutex name_mutex_;
-    std::string FName;  // guarded by name_mutex_
+    mutable std::mutex NameLock;
+    std::string FName;  // guarded by NameLock
     std::atomic<bool> FActive{false};
     std::atomic<DWORD> FRequestedUpdateRate{0};
     std::atomic<OPCHANDLE> FClientGroup{0};
@@ -170,14 +172,14 @@ class sOPCGroup final
     std::atomic<bool> FPublicGroupFlag{false};
     std::atomic<bool> CallBackEnabled{true};
 
-    std::mutex queue_mutex_;
-    std::deque<std::unique_ptr<sOPCAsyncIO2>> AsyncIOList;  // guarded by queue_mutex_
+    std::mutex QueueLock;
+    std::deque<std::unique_ptr<sOPCAsyncIO2>> AsyncIOList;  // guarded by QueueLock
 
-    std::mutex callback_mutex_;
-    std::condition_variable callback_ended_;
-    platform::ComPtr<platform::IOPCDataCallback> FDataCallback;  // guarded by callback_mutex_
-    int calls_in_flight_ = 0;                                    // guarded by callback_mutex_
-    std::thread::id calling_thread_;                             // guarded by callback_mutex_
+    std::mutex CallbackLock;
+    std::condition_variable CallbackEnded;
+    platform::ComPtr<platform::IOPCDataCallback> FDataCallback;  // guarded by CallbackLock
+    int CallsInFlight = 0;                                       // guarded by CallbackLock
+    std::thread::id CallingThread;                               // guarded by CallbackLock
     platform::ConnectionPoint FConnectionPoint;
 
     sTimer FTimer;

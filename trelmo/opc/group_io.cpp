@@ -65,7 +65,7 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServ
         return E_OUTOFMEMORY;
     }
     if (delivered) {
-        const double now = context_.clock.NowLocal();
+        const double now = Context.clock.NowLocal();
         FDataAccess->With([now](sOPCDataAccess& server) { server.Set_Last_Update(now); });
     }
     *ppItemValues = states;
@@ -99,21 +99,21 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValue
     return Any_Error(errors, dwCount) ? S_FALSE : S_OK;
 }
 
-bool sOPCGroup::Has_Callback() {
-    const std::lock_guard lock(callback_mutex_);
+bool sOPCGroup::HasCallback() {
+    const std::lock_guard lock(CallbackLock);
     return static_cast<bool>(FDataCallback);
 }
 
 HRESULT sOPCGroup::Queue(std::unique_ptr<sOPCAsyncIO2> request, DWORD* pdwCancelID) {
     *pdwCancelID = request->CancelID();
-    const std::lock_guard lock(queue_mutex_);
+    const std::lock_guard lock(QueueLock);
     AsyncIOList.push_back(std::move(request));
     return S_OK;
 }
 
-HRESULT sOPCGroup::Queue_Request(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValues,
-                                 DWORD dwTransactionID, DWORD* pdwCancelID, HRESULT** ppErrors) {
-    if (!Has_Callback())
+HRESULT sOPCGroup::QueueRequest(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValues,
+                                DWORD dwTransactionID, DWORD* pdwCancelID, HRESULT** ppErrors) {
+    if (!HasCallback())
         return CONNECT_E_NOCONNECTION;
     if (dwCount == 0 || dwTransactionID == 0 || phServer == nullptr || pdwCancelID == nullptr ||
         ppErrors == nullptr || (mode == sOPCMode::omWrite && pItemValues == nullptr))
@@ -140,18 +140,17 @@ HRESULT sOPCGroup::Queue_Request(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServ
 
 HRESULT sOPCGroup::Read(DWORD dwCount, OPCHANDLE* phServer, DWORD dwTransactionID, DWORD* pdwCancelID,
                         HRESULT** ppErrors) {
-    return Queue_Request(sOPCMode::omRead, dwCount, phServer, nullptr, dwTransactionID, pdwCancelID,
-                         ppErrors);
+    return QueueRequest(sOPCMode::omRead, dwCount, phServer, nullptr, dwTransactionID, pdwCancelID, ppErrors);
 }
 
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValues, DWORD dwTransactionID,
                          DWORD* pdwCancelID, HRESULT** ppErrors) {
-    return Queue_Request(sOPCMode::omWrite, dwCount, phServer, pItemValues, dwTransactionID, pdwCancelID,
-                         ppErrors);
+    return QueueRequest(sOPCMode::omWrite, dwCount, phServer, pItemValues, dwTransactionID, pdwCancelID,
+                        ppErrors);
 }
 
 HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD* pdwCancelID) {
-    if (!Has_Callback())
+    if (!HasCallback())
         return CONNECT_E_NOCONNECTION;
     if (dwTransactionID == 0 || pdwCancelID == nullptr)
         return E_INVALIDARG;
@@ -172,7 +171,7 @@ HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD
 }
 
 HRESULT sOPCGroup::Cancel2(DWORD dwCancelID) {
-    const std::lock_guard lock(queue_mutex_);
+    const std::lock_guard lock(QueueLock);
     const auto found =
         std::find_if(AsyncIOList.begin(), AsyncIOList.end(),
                      [dwCancelID](const auto& request) { return request->CancelID() == dwCancelID; });

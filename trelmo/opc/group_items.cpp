@@ -65,7 +65,7 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
         ItemCallArrays<OPCITEMRESULT> out(dwCount, true);
         if (!out.ok())
             return E_OUTOFMEMORY;
-        const auto lock = Lock_Item_List();
+        const auto lock = LockItemList();
         for (DWORD i = 0; i < dwCount; ++i) {
             const OPCITEMDEF& def = pItemArray[i];
             sOPCNode* node = Root().GetOPCNode(Utf16ToUtf8(WideView(def.szItemID)), -1);
@@ -82,10 +82,10 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
                 FTimer.Start();
             out.results()[i].hServer = item->ServerHandle();
             Describe(*node, out.results()[i]);
-            item_by_handle_.emplace(item->ServerHandle(), item.get());
+            ItemByHandle.emplace(item->ServerHandle(), item.get());
             FOPCItemList.push_back(std::move(item));
         }
-        subscription_.Invalidate();
+        ItemChanges.Invalidate();
         return out.HandOver(dwCount, ppAddResults, ppErrors);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -127,20 +127,20 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
         ItemCallArrays<OPCITEMRESULT> out(dwCount, false);
         if (!out.ok())
             return E_OUTOFMEMORY;
-        const auto lock = Lock_Item_List();
+        const auto lock = LockItemList();
         for (DWORD i = 0; i < dwCount; ++i) {
-            const auto found = item_by_handle_.find(phServer[i]);
-            if (found == item_by_handle_.end()) {
+            const auto found = ItemByHandle.find(phServer[i]);
+            if (found == ItemByHandle.end()) {
                 out.errors()[i] = OPC_E_INVALIDHANDLE;
                 continue;
             }
             const sOPCItem* item = found->second;
-            item_by_handle_.erase(found);
+            ItemByHandle.erase(found);
             std::erase_if(FOPCItemList, [item](const auto& listed) { return listed.get() == item; });
         }
         if (FOPCItemList.empty())
             FTimer.Stop();
-        subscription_.Invalidate();
+        ItemChanges.Invalidate();
         return out.HandOver(dwCount, nullptr, ppErrors);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -149,8 +149,8 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
     }
 }
 
-HRESULT sOPCGroup::For_Each_Handle(DWORD dwCount, const OPCHANDLE* phServer, HRESULT** ppErrors,
-                                   const std::function<void(sOPCItem&, DWORD index)>& set) {
+HRESULT sOPCGroup::ForEachHandle(DWORD dwCount, const OPCHANDLE* phServer, HRESULT** ppErrors,
+                                 const std::function<void(sOPCItem&, DWORD index)>& set) {
     if (dwCount == 0 || phServer == nullptr || ppErrors == nullptr)
         return E_INVALIDARG;
     *ppErrors = nullptr;
@@ -170,9 +170,9 @@ HRESULT sOPCGroup::For_Each_Handle(DWORD dwCount, const OPCHANDLE* phServer, HRE
 }
 
 HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE* phServer, BOOL bActive, HRESULT** ppErrors) {
-    const HRESULT hr = For_Each_Handle(dwCount, phServer, ppErrors,
-                                       [bActive](sOPCItem& item, DWORD) { item.bActive = bActive != 0; });
-    subscription_.Invalidate();
+    const HRESULT hr = ForEachHandle(dwCount, phServer, ppErrors,
+                                     [bActive](sOPCItem& item, DWORD) { item.bActive = bActive != 0; });
+    ItemChanges.Invalidate();
     return hr;
 }
 
@@ -180,15 +180,15 @@ HRESULT sOPCGroup::SetClientHandles(DWORD dwCount, OPCHANDLE* phServer, OPCHANDL
                                     HRESULT** ppErrors) {
     if (phClient == nullptr)
         return E_INVALIDARG;
-    return For_Each_Handle(dwCount, phServer, ppErrors,
-                           [phClient](sOPCItem& item, DWORD i) { item.hClient = phClient[i]; });
+    return ForEachHandle(dwCount, phServer, ppErrors,
+                         [phClient](sOPCItem& item, DWORD i) { item.hClient = phClient[i]; });
 }
 
 HRESULT sOPCGroup::SetDatatypes(DWORD dwCount, OPCHANDLE* phServer, VARTYPE* pRequestedDatatypes,
                                 HRESULT** ppErrors) {
     if (pRequestedDatatypes == nullptr)
         return E_INVALIDARG;
-    return For_Each_Handle(dwCount, phServer, ppErrors, [pRequestedDatatypes](sOPCItem& item, DWORD i) {
+    return ForEachHandle(dwCount, phServer, ppErrors, [pRequestedDatatypes](sOPCItem& item, DWORD i) {
         item.SetRequestedDataType(pRequestedDatatypes[i]);
     });
 }
@@ -197,7 +197,7 @@ HRESULT sOPCGroup::CreateEnumerator(REFIID, LPUNKNOWN* ppUnk) {
     if (ppUnk == nullptr)
         return E_INVALIDARG;
     *ppUnk = nullptr;
-    if (Item_Count() == 0)
+    if (ItemCount() == 0)
         return S_FALSE;
     try {
         *ppUnk = MakeComObject<sOPCItemEnumerator>(ComPtr<sOPCGroup>(this)).Detach()->GetUnknown();
