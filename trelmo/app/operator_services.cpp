@@ -8,6 +8,8 @@
 #include "trelmo/app/modem_editing.h"
 #include "trelmo/model/meter_editing.h"
 #include "trelmo/model/meter_list_file.h"
+#include "trelmo/model/settings_file.h"
+#include "trelmo/model/value_file.h"
 
 namespace trelmo {
 namespace {
@@ -46,6 +48,20 @@ void OperatorServices::Change_Meter(int32_t slot, const MeterEdit& edit) {
     Tables& tables = control_.tables;
     const auto lock = control_.guard.Write();
     edit(tables.Meters[Index(slot)], tables.Telefony[Index(slot)], tables.Kol_SET4TM);
+}
+
+void OperatorServices::Prepare_Meter_Slot(int32_t slot) {
+    const auto lock = control_.guard.Write();
+    Ensure_Meter_Slot(control_.tables, slot);
+}
+
+void OperatorServices::Apply_Settings(const Settings& settings) {
+    {
+        const auto lock = control_.guard.Write();
+        control_.settings = settings;
+    }
+    // Save_Settings also deletes "SEB_2.val": its values may no longer fit the meters.
+    Save_Settings(settings, control_.File(kSettingsFileName), control_.File(kValueFileName));
 }
 
 void OperatorServices::Delete_Meter(int32_t slot) {

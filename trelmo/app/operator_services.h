@@ -52,6 +52,8 @@ class OperatorServices {
     // last one. Returns its slot.
     int32_t Add_Meter(int row_selected, const MeterEdit& edit);
     void Change_Meter(int32_t slot, const MeterEdit& edit);
+    // Makes slot `slot` exist (blank) for the meter dialog, without counting it.
+    void Prepare_Meter_Slot(int32_t slot);
     void Delete_Meter(int32_t slot);
     // A copy of meter `slot` under a name with a random suffix, after it.
     void Copy_Meter(int32_t slot);
@@ -64,6 +66,11 @@ class OperatorServices {
     int32_t Add_Modem(const ModemEdit& edit);
     void Change_Modem(int32_t nomer, const ModemEdit& edit);
     void Delete_Modem(int32_t nomer);
+
+    // Sets P_S_Q_kVt and rebuilds the catalogue with its units.
+    void Change_Units(bool P_S_Q_kVt) { control_.Change_Units(P_S_Q_kVt); }
+    // The settings the meter dialog confirmed, written to "cnf.ini" (which deletes "SEB_2.val").
+    void Apply_Settings(const Settings& settings);
 
     // The operator's new group list, saved at once.
     void Replace_Groups(PollingGroups groups);

@@ -101,7 +101,7 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, OperatorServ
     folder->setObjectName("Folder");
     statusBar()->addWidget(folder, 1);
 
-    meter_dialog_ = new TParamPC6806(this, program_.Control());
+    meter_dialog_ = new TParamPC6806(this, program_);
     modem_dialog_ = new TParGSMmodem(this);
     Build_Menus();
     Build_Tray();

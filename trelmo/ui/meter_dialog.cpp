@@ -14,9 +14,7 @@
 #include <QVBoxLayout>
 
 #include "trelmo/model/meter_editing.h"
-#include "trelmo/model/settings_file.h"
 #include "trelmo/model/table_bounds.h"
-#include "trelmo/model/value_file.h"
 #include "trelmo/ui/dialog_controls.h"
 #include "trelmo/ui/param_list.h"
 
@@ -65,7 +63,7 @@ QString Param_Text(const TSET4TMParams& entry) {
 
 }  // namespace
 
-TParamPC6806::TParamPC6806(QWidget* parent, PollingControl& control) : QDialog(parent), control_(control) {
+TParamPC6806::TParamPC6806(QWidget* parent, OperatorServices& program) : QDialog(parent), program_(program) {
     setObjectName("ParamPC6806");
     setWindowTitle("Параметры связи с устройством");
     setSizeGripEnabled(true);
@@ -252,19 +250,17 @@ QWidget* TParamPC6806::Build_Lists() {
     return lists;
 }
 
-TSET4TM& TParamPC6806::Edited_Meter() {
-    return control_.tables.Meters.at(Index(NomerSET4TM));
+void TParamPC6806::Edit_Params(const std::function<void(TSET4TM&)>& edit) {
+    program_.Change_Meter(NomerSET4TM, [&edit](TSET4TM& meter, TNomerTelefona&, int32_t) { edit(meter); });
+    RefreshListBoxParSET4(NomerSET4TM);
 }
 
 void TParamPC6806::BeforeShowOptionsUstr(int32_t n) {
-    {
-        const auto lock = control_.guard.Write();
-        Ensure_Meter_Slot(control_.tables, n);
-    }
+    program_.Prepare_Meter_Slot(n);
     NomerSET4TM = n;
     Fill_All_Params();
     RefreshListBoxParSET4(n);
-    if (n > control_.tables.Kol_SET4TM) {
+    if (n > program_.Control().tables.Kol_SET4TM) {
         hidden_.AutoCRC = true;
         NamePC_->setText(QString("S_%1").arg(n));
         SE_Tcp_port_->setValue(kNewMeterTcpPort);
@@ -274,7 +270,7 @@ void TParamPC6806::BeforeShowOptionsUstr(int32_t n) {
 }
 
 void TParamPC6806::Fill_All_Params() {
-    const Catalogue& catalogue = *control_.Params;
+    const Catalogue& catalogue = *program_.Control().Params;
     const int row = all_params_->currentRow();
     all_params_->clear();
     for (int number = 1; number <= kMaxParams; ++number) {
@@ -287,8 +283,8 @@ void TParamPC6806::Fill_All_Params() {
 }
 
 void TParamPC6806::RefreshListBoxParSET4(int32_t n) {
-    const Catalogue& catalogue = *control_.Params;
-    const TSET4TM& meter = control_.tables.Meters.at(Index(n));
+    const Catalogue& catalogue = *program_.Control().Params;
+    const TSET4TM& meter = program_.Control().tables.Meters.at(Index(n));
     const int row = meter_params_->currentRow();
     meter_params_->clear();
     for (int32_t j = 1; j <= SelectedCount(meter); ++j) {
@@ -305,32 +301,26 @@ void TParamPC6806::Move_Right() {
     const QListWidgetItem* item = all_params_->currentItem();
     if (item == nullptr)
         return;
-    {
-        const auto lock = control_.guard.Write();
-        Add_Selected_Param(Edited_Meter(), item->data(kItemNumber).toInt());
-    }
-    RefreshListBoxParSET4(NomerSET4TM);
+    const int number = item->data(kItemNumber).toInt();
+    Edit_Params([number](TSET4TM& meter) { Add_Selected_Param(meter, number); });
 }
 
 void TParamPC6806::Move_Left() {
     const QListWidgetItem* item = meter_params_->currentItem();
     if (item == nullptr)
         return;
-    {
-        const auto lock = control_.guard.Write();
-        Remove_Selected_Param(Edited_Meter(), item->data(kItemNumber).toInt());
-    }
-    RefreshListBoxParSET4(NomerSET4TM);
+    const int number = item->data(kItemNumber).toInt();
+    Edit_Params([number](TSET4TM& meter) { Remove_Selected_Param(meter, number); });
 }
 
 void TParamPC6806::Change_Units(bool kVt) {
-    control_.Change_Units(kVt);
+    program_.Change_Units(kVt);
     Fill_All_Params();
     RefreshListBoxParSET4(NomerSET4TM);
 }
 
 void TParamPC6806::Load_Shared_Settings() {
-    const Settings& settings = control_.settings;
+    const Settings& settings = program_.Control().settings;
     povtornZapros_->setValue(settings.Povtor_Zapros);
     Interval_oprosa_c_->setValue(settings.Interval_oprosa_ch);
     TimeoutSE_->setValue(settings.Timeout_Merc230);
@@ -430,14 +420,9 @@ void TParamPC6806::Store_Meter(TSET4TM& meter, TNomerTelefona& telephone, bool a
 }
 
 void TParamPC6806::accept() {
-    Settings settings = control_.settings;
+    Settings settings = program_.Control().settings;
     Store_Shared_Settings(settings);
-    {
-        const auto lock = control_.guard.Write();
-        control_.settings = settings;
-    }
-    // Save_Settings also deletes "SEB_2.val": its values may no longer fit the meters.
-    Save_Settings(settings, control_.File(kSettingsFileName), control_.File(kValueFileName));
+    program_.Apply_Settings(settings);
     QDialog::accept();
 }
 

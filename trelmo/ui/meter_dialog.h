@@ -6,8 +6,9 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
-#include "trelmo/app/polling_control.h"
+#include "trelmo/app/operator_services.h"
 #include "trelmo/model/meter_record.h"
 #include "trelmo/model/telephone.h"
 
@@ -26,7 +27,7 @@ class TParamPC6806 final : public QDialog {
     static constexpr int32_t kNewMeterTcpPort = 32100;
 
     // Reads and writes the control's tables, settings and catalogue; the control outlives the dialog.
-    TParamPC6806(QWidget* parent, PollingControl& control);
+    TParamPC6806(QWidget* parent, OperatorServices& program);
 
     // Prepares the dialog for meter slot n: fills both lists, sets NomerSET4TM; a new meter
     // (n > Kol_SET4TM) gets the name "S_" + n, TCP port 32100 and automatic checksum detection;
@@ -66,9 +67,10 @@ class TParamPC6806 final : public QDialog {
     void Move_Right();
     void Move_Left();
     void Change_Units(bool kVt);
-    TSET4TM& Edited_Meter();
+    // Adds or removes a selected parameter of the edited meter.
+    void Edit_Params(const std::function<void(TSET4TM&)>& edit);
 
-    PollingControl& control_;
+    OperatorServices& program_;
     HiddenMeterSettings hidden_;
 
     QLineEdit* NamePC_;
