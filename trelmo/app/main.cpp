@@ -113,7 +113,7 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
                                           Server_Class(options));
     const bool use_tray = QSystemTrayIcon::isSystemTrayAvailable() && !options.screenshot;
     trelmo::OperatorServices program(std::filesystem::current_path(), clock, main_thread);
-    trelmo::TOPCForm window(std::filesystem::current_path(), clock, program,
+    trelmo::TOPCForm window(std::filesystem::current_path(), program,
                             trelmo::WindowServices{dialogs, server, &registration, use_tray});
     // Installed before the threads start, so a signal from now on ends the program cleanly.
     trelmo::SignalPipe signal_pipe([&] { window.close(); }, [&] { program.Request_Profiles(); });

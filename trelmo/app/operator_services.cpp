@@ -25,7 +25,8 @@ std::size_t Index(int32_t i) {
 
 OperatorServices::OperatorServices(std::filesystem::path program_dir, Clock& clock,
                                    MainThreadCall& main_thread, ChannelFactory channels)
-    : control_(std::move(program_dir), clock, main_thread, grid_, std::move(channels)) {}
+    : control_(std::move(program_dir), clock, main_thread, grid_, std::move(channels)),
+      timers_(control_, clock) {}
 
 void OperatorServices::Set_Opros(bool on) {
     control_.Opros_On = on;

@@ -13,6 +13,7 @@
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/app/polling_control.h"
+#include "trelmo/app/polling_timers.h"
 #include "trelmo/gsm/modem_list.h"
 #include "trelmo/meter/clock.h"
 #include "trelmo/model/polling_group.h"
@@ -37,11 +38,15 @@ class OperatorServices {
     // The grid the value bridge writes into, or nullptr while there is none (the window is gone).
     void Attach_Grid(GridWriter* grid) { grid_.Attach(grid); }
 
-    // What the window shows and the program's main wires: read only from the window.
+    // What the program's main wires to the OPC server.
     PollingControl& Control() { return control_; }
-    const PollingControl& Control() const { return control_; }
+    // What the window shows.
+    const PollingControl& View() const { return control_; }
 
     void Start_Up() { control_.Start_Up(); }
+    // The 500 ms and 1 s timers; `after_step` follows each 500 ms step.
+    void Start_Timers(std::function<void()> after_step) { timers_.Start(std::move(after_step)); }
+    void Stop_Timers() { timers_.Stop(); }
     // Starts or stops polling.
     void Set_Opros(bool on);
     void Request_Profiles() { control_.Request_Profiles(); }
@@ -100,6 +105,7 @@ class OperatorServices {
 
     GridLink grid_;
     PollingControl control_;
+    PollingTimers timers_;
 };
 
 }  // namespace trelmo

@@ -4,17 +4,18 @@
 
 namespace trelmo {
 
-PollingTimers::PollingTimers(PollingControl& control, Clock& clock, std::function<void()> after_step) {
-    QObject::connect(&main_, &QTimer::timeout, [&control, &clock, after_step = std::move(after_step)] {
+PollingTimers::PollingTimers(PollingControl& control, Clock& clock) {
+    QObject::connect(&main_, &QTimer::timeout, [this, &control, &clock] {
         control.Timer_Step(clock.NowLocal());
-        if (after_step)
-            after_step();
+        if (after_step_)
+            after_step_();
     });
     QObject::connect(&profile_, &QTimer::timeout,
                      [&control, &clock] { control.Profile_Step(clock.NowLocal()); });
 }
 
-void PollingTimers::Start() {
+void PollingTimers::Start(std::function<void()> after_step) {
+    after_step_ = std::move(after_step);
     main_.start(kMainPeriod);
     profile_.start(kProfilePeriod);
 }

@@ -17,14 +17,15 @@ class PollingTimers {
     static constexpr std::chrono::milliseconds kMainPeriod{500};
     static constexpr std::chrono::milliseconds kProfilePeriod{1000};
 
-    // `after_step` runs after each Timer_Step (the window's counters); the control and clock must
-    // outlive the timers.
-    PollingTimers(PollingControl& control, Clock& clock, std::function<void()> after_step = {});
+    // The control and clock must outlive the timers.
+    PollingTimers(PollingControl& control, Clock& clock);
 
-    void Start();
+    // `after_step` runs after each Timer_Step (the window's counters).
+    void Start(std::function<void()> after_step = {});
     void Stop();
 
   private:
+    std::function<void()> after_step_;
     QTimer main_;
     QTimer profile_;
 };

@@ -62,13 +62,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, OperatorServices& program,
-                   WindowServices services)
-    : program_dir_(std::move(program_dir)),
-      program_(program),
-      services_(services),
-      grid_(this),
-      timers_(program_.Control(), clock, [this] { Refresh_Status(); }) {
+TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program, WindowServices services)
+    : program_dir_(std::move(program_dir)), program_(program), services_(services), grid_(this) {
     program_.Attach_Grid(&grid_);
     setObjectName("OPCForm");
     setWindowTitle(kAppTitle);
@@ -232,11 +227,11 @@ void TOPCForm::Build_Tray() {
 void TOPCForm::Start_Up() {
     program_.Start_Up();
     Refresh_ListBox();
-    Show_Opros(program_.Control().Opros_On);
-    if (program_.Control().tables.Kol_SET4TM > 0)
+    Show_Opros(program_.View().Opros_On);
+    if (program_.View().tables.Kol_SET4TM > 0)
         Select_Row(0);
-    timers_.Start();
-    for (const std::string& warning : program_.Control().List_Warnings())
+    program_.Start_Timers([this] { Refresh_Status(); });
+    for (const std::string& warning : program_.View().List_Warnings())
         services_.dialogs.Warn(this, QString::fromStdString(warning));
 }
 
@@ -262,7 +257,7 @@ void TOPCForm::Begin_Opros(bool on) {
 }
 
 void TOPCForm::Toggle_Opros() {
-    const bool on = !program_.Control().Opros_On;
+    const bool on = !program_.View().Opros_On;
     Begin_Opros(on);
     if (on && services_.server.Client_Count() > 0)
         services_.dialogs.Tell(this, kClientsAdvice);
@@ -279,7 +274,7 @@ void TOPCForm::Enable_Buttons(bool enabled) {
 void TOPCForm::Refresh_ListBox() {
     const QSignalBlocker quiet(list_);
     list_->clear();
-    const Tables& tables = program_.Control().tables;
+    const Tables& tables = program_.View().tables;
     for (std::size_t slot = 1; slot <= MeterCount(tables); ++slot)
         list_->addItem(Meter_Row_Text(tables.Meters[slot]));
     const std::vector<TGSMmodem> modems = program_.Modems();
@@ -292,12 +287,12 @@ void TOPCForm::Refresh_ListBox() {
 }
 
 int32_t TOPCForm::Modem_Of_Row(int row) const {
-    const int32_t nomer = row - program_.Control().tables.Kol_SET4TM - 1;
+    const int32_t nomer = row - program_.View().tables.Kol_SET4TM - 1;
     return nomer >= 1 && nomer <= program_.Modem_Count() ? nomer : 0;
 }
 
 void TOPCForm::ListBox_Click(int it) {
-    if (it >= 0 && it < program_.Control().tables.Kol_SET4TM) {
+    if (it >= 0 && it < program_.View().tables.Kol_SET4TM) {
         grid_.Set_Selected_Meter(it + 1);
         Show_Meter(it + 1);
     } else if (const int32_t nomer = Modem_Of_Row(it); nomer > 0) {
@@ -321,8 +316,8 @@ void TOPCForm::Select_Row(int row) {
 }
 
 void TOPCForm::Show_Meter(int32_t slot) {
-    const TSET4TM& meter = program_.Control().tables.Meters.at(Index(slot));
-    const Catalogue& catalogue = *program_.Control().Params;
+    const TSET4TM& meter = program_.View().tables.Meters.at(Index(slot));
+    const Catalogue& catalogue = *program_.View().Params;
     const int32_t params = std::min(SelectedCount(meter), kMaxGridParams);
     // Header, "Alarm", the parameters and one empty row.
     grid_.Reset(params + 3, {"", "Название", "Описание", "Значение", "Статус", "", "Флаг"});
@@ -365,7 +360,7 @@ void TOPCForm::Refresh_Status() {
 
 void TOPCForm::Add_PC() {
     const int row = list_->currentRow();
-    meter_dialog_->BeforeShowOptionsUstr(program_.Control().tables.Kol_SET4TM + 1);
+    meter_dialog_->BeforeShowOptionsUstr(program_.View().tables.Kol_SET4TM + 1);
     if (meter_dialog_->exec() != QDialog::Accepted) {
         Refresh_ListBox();
         Select_Row(row);
@@ -392,7 +387,7 @@ void TOPCForm::Add_Modem() {
 
 void TOPCForm::Change_SET4() {
     const int row = list_->currentRow();
-    const Tables& tables = program_.Control().tables;
+    const Tables& tables = program_.View().tables;
     if (row >= 0 && row < tables.Kol_SET4TM) {
         const int32_t slot = row + 1;
         meter_dialog_->BeforeShowOptionsUstr(slot);
@@ -421,7 +416,7 @@ void TOPCForm::Delete_Selected() {
     int row = list_->currentRow();
     if (row < 0)
         return;
-    if (row < program_.Control().tables.Kol_SET4TM) {
+    if (row < program_.View().tables.Kol_SET4TM) {
         if (services_.dialogs.Ask(this, "Вы действительно хотите удалить ?") == Answer::Yes) {
             program_.Delete_Meter(row + 1);
             row = std::max(row - 1, 0);
@@ -444,7 +439,7 @@ void TOPCForm::Delete_Modem(int32_t nomer) {
 
 void TOPCForm::Make_Copy_Dev() {
     const int row = list_->currentRow();
-    if (row < 0 || row >= program_.Control().tables.Kol_SET4TM)
+    if (row < 0 || row >= program_.View().tables.Kol_SET4TM)
         return;
     program_.Copy_Meter(row + 1);
     Refresh_ListBox();
@@ -452,7 +447,7 @@ void TOPCForm::Make_Copy_Dev() {
 }
 
 void TOPCForm::Edit_Groups() {
-    GroupEditor editor(this, program_.Control().groups, program_.Control().tables);
+    GroupEditor editor(this, program_.View().groups, program_.View().tables);
     if (editor.exec() == QDialog::Accepted)
         program_.Replace_Groups(editor.Groups());
 }
@@ -531,7 +526,7 @@ void TOPCForm::Exit() {
     if (exited_)
         return;
     exited_ = true;
-    timers_.Stop();
+    program_.Stop_Timers();
     // Saves the meters, modems, groups and values whether or not anything changed.
     program_.Exit();
     services_.server.Shut_Down();

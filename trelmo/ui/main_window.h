@@ -11,9 +11,7 @@
 #include <memory>
 
 #include "trelmo/app/operator_services.h"
-#include "trelmo/app/polling_timers.h"
 #include "trelmo/app/server_link.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
 #include "trelmo/ui/value_grid.h"
 
@@ -44,8 +42,7 @@ struct WindowServices {
 class TOPCForm final : public QMainWindow {
   public:
     // The help document is looked for in `program_dir`; `program` must outlive the window.
-    TOPCForm(std::filesystem::path program_dir, Clock& clock, OperatorServices& program,
-             WindowServices services);
+    TOPCForm(std::filesystem::path program_dir, OperatorServices& program, WindowServices services);
     ~TOPCForm() override;
 
     // Loads the lists and settings, starts polling when a meter exists, selects meter 1 and starts
@@ -110,7 +107,6 @@ class TOPCForm final : public QMainWindow {
     OperatorServices& program_;
     WindowServices services_;
     ValueGrid grid_;
-    PollingTimers timers_;
     int32_t selected_modem_ = 0;
     bool shown_once_ = false;
     bool exited_ = false;

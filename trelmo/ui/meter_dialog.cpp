@@ -260,7 +260,7 @@ void TParamPC6806::BeforeShowOptionsUstr(int32_t n) {
     NomerSET4TM = n;
     Fill_All_Params();
     RefreshListBoxParSET4(n);
-    if (n > program_.Control().tables.Kol_SET4TM) {
+    if (n > program_.View().tables.Kol_SET4TM) {
         hidden_.AutoCRC = true;
         NamePC_->setText(QString("S_%1").arg(n));
         SE_Tcp_port_->setValue(kNewMeterTcpPort);
@@ -270,7 +270,7 @@ void TParamPC6806::BeforeShowOptionsUstr(int32_t n) {
 }
 
 void TParamPC6806::Fill_All_Params() {
-    const Catalogue& catalogue = *program_.Control().Params;
+    const Catalogue& catalogue = *program_.View().Params;
     const int row = all_params_->currentRow();
     all_params_->clear();
     for (int number = 1; number <= kMaxParams; ++number) {
@@ -283,8 +283,8 @@ void TParamPC6806::Fill_All_Params() {
 }
 
 void TParamPC6806::RefreshListBoxParSET4(int32_t n) {
-    const Catalogue& catalogue = *program_.Control().Params;
-    const TSET4TM& meter = program_.Control().tables.Meters.at(Index(n));
+    const Catalogue& catalogue = *program_.View().Params;
+    const TSET4TM& meter = program_.View().tables.Meters.at(Index(n));
     const int row = meter_params_->currentRow();
     meter_params_->clear();
     for (int32_t j = 1; j <= SelectedCount(meter); ++j) {
@@ -320,7 +320,7 @@ void TParamPC6806::Change_Units(bool kVt) {
 }
 
 void TParamPC6806::Load_Shared_Settings() {
-    const Settings& settings = program_.Control().settings;
+    const Settings& settings = program_.View().settings;
     povtornZapros_->setValue(settings.Povtor_Zapros);
     Interval_oprosa_c_->setValue(settings.Interval_oprosa_ch);
     TimeoutSE_->setValue(settings.Timeout_Merc230);
@@ -420,7 +420,7 @@ void TParamPC6806::Store_Meter(TSET4TM& meter, TNomerTelefona& telephone, bool a
 }
 
 void TParamPC6806::accept() {
-    Settings settings = program_.Control().settings;
+    Settings settings = program_.View().settings;
     Store_Shared_Settings(settings);
     program_.Apply_Settings(settings);
     QDialog::accept();

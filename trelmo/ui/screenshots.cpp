@@ -36,7 +36,7 @@ std::optional<std::string> Save_Screenshots(TOPCForm& window, const std::filesys
     if (!main.save(QString::fromStdString((folder / "main_window.png").string()), "PNG"))
         return "cannot save " + (folder / "main_window.png").string();
 
-    const Tables& tables = window.Program().Control().tables;
+    const Tables& tables = window.Program().View().tables;
     TParamPC6806& meter = *window.Meter_Dialog();
     const int32_t slot = tables.Kol_SET4TM > 0 ? 1 : tables.Kol_SET4TM + 1;
     meter.BeforeShowOptionsUstr(slot);

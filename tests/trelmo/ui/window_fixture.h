@@ -141,7 +141,7 @@ class WindowTest : public ::testing::Test {
         window.reset();
         program.reset();
         program = std::make_unique<OperatorServices>(dir.path(), clock, call);
-        window = std::make_unique<TOPCForm>(dir.path(), clock, *program,
+        window = std::make_unique<TOPCForm>(dir.path(), *program,
                                             WindowServices{dialogs, server, nullptr, use_tray});
     }
 
