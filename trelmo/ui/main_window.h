@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/server_link.h"
