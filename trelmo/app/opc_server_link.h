@@ -1,6 +1,6 @@
 #pragma once
 // The window's view of the program's OPC server, attached once the server exists (it is made after
-// the window, from the window's polling control).
+// the window, from the polling control of the operator services).
 
 #include "trelmo/opc/opc_server.h"
 #include "trelmo/app/server_link.h"
