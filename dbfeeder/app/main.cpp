@@ -11,6 +11,7 @@
 #include "dbfeeder/app/program_folder.h"
 #include "dbfeeder/ui/window_program.h"
 #include "platform/fdlimit/descriptor_limit.h"
+#include "platform/instance/instance_lock.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ std::optional<std::string> Prepare(const dbfeeder::CommandLine& command) {
     if (!folder)
         std::cerr << "dbfeeder: " << error << "\n";
     return folder;
+}
+
+// One loader per program folder: a second one would store every file again. The lock lives in the
+// folder itself and is held until the process ends, however it ends.
+bool Lock_Folder(const std::string& folder, platform::InstanceLock& lock) {
+    switch (lock.Acquire("dbfeeder", folder)) {
+        case platform::InstanceLock::Result::Acquired:
+            return true;
+        case platform::InstanceLock::Result::HeldElsewhere:
+            std::cerr << "dbfeeder: another dbfeeder already runs in " << folder << "\n";
+            return false;
+        case platform::InstanceLock::Result::Failed:
+            break;
+    }
+    std::cerr << "dbfeeder: cannot lock " << folder << "dbfeeder.lock\n";
+    return false;
 }
 
 }  // namespace
@@ -46,6 +63,9 @@ int main(int argc, char** argv) {
         const std::optional<std::string> folder = Prepare(command);
         if (!folder)
             return 2;
+        platform::InstanceLock lock;
+        if (!Lock_Folder(*folder, lock))
+            return 1;
         QCoreApplication app(argc, argv);
         return dbfeeder::Run_Headless(*folder);
     }
@@ -54,5 +74,8 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments().mid(1))
         args.push_back(arg.toStdString());
     const std::optional<std::string> folder = Prepare(dbfeeder::ParseCommandLine(args));
-    return folder ? dbfeeder::Run_Window(*folder) : 2;
+    if (!folder)
+        return 2;
+    platform::InstanceLock lock;
+    return Lock_Folder(*folder, lock) ? dbfeeder::Run_Window(*folder) : 1;
 }

@@ -24,7 +24,10 @@ struct LoaderContext {
 
     // The dialect of the open connection and the current Type_database.
     Dialect CurrentDialect() const { return Dialect(db.Provider(), settings.type_database); }
-    SqlName Names() const { return SqlName(settings.skobochka1, settings.skobochka2); }
+    // On PostgreSQL quoted names keep to the case unquoted SQL folds to.
+    SqlName Names() const {
+        return SqlName(settings.skobochka1, settings.skobochka2, CurrentDialect().IsPostgreSql());
+    }
     std::string InputFolder() const { return InputFolderPath(settings.dir_input); }
 };
 
@@ -32,6 +35,12 @@ struct LoaderContext {
 // after more than 20 errors, counts and logs a failed listing and sets the hold flag; a good
 // listing resets ErrCount and ends the 20-second back-off.
 bool TableExists(LoaderContext& context, const std::string& name);
+
+// PostgreSQL only: a table an earlier version made in quotes with capitals ("TI1min_M1"), and its
+// columns, take the lower-case names that unquoted SQL reaches, once per run and table. `listed`
+// is the table's name as listed; the new name is returned (the old one when nothing changed).
+std::string Fold_Legacy_Names(LoaderContext& context, const std::string& listed,
+                              const std::vector<std::string>& tables);
 
 // Closes and reopens the connection with its own string; true on success.
 bool Reconnect(Database& db);

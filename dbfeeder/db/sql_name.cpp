@@ -12,7 +12,8 @@ bool PlainCharacter(unsigned char c) {
 
 }  // namespace
 
-SqlName::SqlName(std::string open, std::string close) : open_(std::move(open)), close_(std::move(close)) {}
+SqlName::SqlName(std::string open, std::string close, bool fold_case)
+    : open_(std::move(open)), close_(std::move(close)), fold_case_(fold_case) {}
 
 std::optional<std::string> SqlName::Quote(std::string_view name) const {
     if (name.empty())
@@ -31,7 +32,12 @@ std::optional<std::string> SqlName::Quote(std::string_view name) const {
     const std::string& end = close_.empty() ? open_ : close_;
     if (name.find(end) != std::string_view::npos)
         return std::nullopt;
-    return open_ + std::string(name) + close_;
+    std::string inside(name);
+    if (fold_case_)
+        for (char& c : inside)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    return open_ + inside + close_;
 }
 
 }  // namespace dbfeeder

@@ -12,7 +12,9 @@ namespace dbfeeder {
 
 class SqlName {
   public:
-    SqlName(std::string open, std::string close);
+    // `fold_case`: the name goes in as unquoted SQL folds it (letters A..Z in lower case, as
+    // PostgreSQL does), so that the tables stay reachable without quotes.
+    SqlName(std::string open, std::string close, bool fold_case = false);
 
     // The name in quotes, or empty when it is refused: an empty name, one with a control character,
     // one holding the closing quote (or, when the two quotes are the same text, the opening one),
@@ -24,6 +26,7 @@ class SqlName {
   private:
     std::string open_;
     std::string close_;
+    bool fold_case_;
 };
 
 }  // namespace dbfeeder

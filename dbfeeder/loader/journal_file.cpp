@@ -17,6 +17,8 @@ JournalRecord Read_Journal_File(const std::vector<std::string>& lines) {
     const std::optional<int32_t> count = platform::ParseInteger(line(1));
     if (!count)
         throw FileFormatError("'" + line(1) + "' is not a valid integer value");
+    if (*count < 0)
+        throw FileFormatError("'" + line(1) + "' is not a valid field count");
     for (int32_t i = 0; i < *count; ++i) {
         const std::size_t at = 2 + 3 * static_cast<std::size_t>(i);
         record.fields.push_back({line(at), line(at + 1), line(at + 2)});

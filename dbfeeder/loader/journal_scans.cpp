@@ -81,10 +81,16 @@ void LoaderScans::ScanJournal() {
 }
 
 void LoaderScans::Handle_Journal(const std::string& path) {
-    const std::optional<std::vector<std::string>> lines = Read_Input_File(path);
-    if (!lines)
+    JournalRecord record;
+    try {
+        const std::optional<std::vector<std::string>> lines = Read_Input_File(path);
+        if (!lines)
+            return;
+        record = Read_Journal_File(*lines);
+    } catch (const FileFormatError& error) {
+        Set_Aside(path, error.what());
         return;
-    const JournalRecord record = Read_Journal_File(*lines);
+    }
     const std::string delete_failure = "Ошибка удления " + record.table;
     if (undeleted_.Contains(path)) {
         Delete_Stored(path, delete_failure);
@@ -160,6 +166,9 @@ void LoaderScans::Handle_Acknowledgement(const std::string& path) {
             context_.log.Log("Ошибка сохранения информации о квитировании");
             context_.log.Log("Запрос: " + batch + " (конец запроса).");
             context_.log.LogDbError(error);
+            // The same statements would fail again, but the acknowledgements are kept for a person.
+            Set_Aside(path, error.text, "не выполнен");
+            return;
         }
     }
     std::error_code error;

@@ -20,7 +20,8 @@ LoaderScans::LoaderScans(LoaderContext& context, std::function<int()> random)
     : context_(context),
       random_(random ? std::move(random) : Default_Random()),
       tables_(context),
-      store_(context, tables_) {}
+      store_(context, tables_),
+      progress_(context, tables_) {}
 
 std::vector<std::string> LoaderScans::Begin_Scan(std::string_view extension) {
     context_.state.hold = false;

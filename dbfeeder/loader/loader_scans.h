@@ -7,6 +7,7 @@
 
 #include "dbfeeder/core/loader_context.h"
 #include "dbfeeder/core/scans.h"
+#include "dbfeeder/loader/file_progress.h"
 #include "dbfeeder/loader/input_files.h"
 #include "dbfeeder/loader/minute_store.h"
 #include "dbfeeder/loader/table_cache.h"
@@ -36,10 +37,20 @@ class LoaderScans : public Scans {
     TagQuotes Quotes() const;
     void Handle_Single_Block(const std::string& path);
     void Handle_Handoff(const std::string& path);
-    void Store_Handoff_Blocks(TI2_Reader& blocks, bool current, std::vector<int>& states);
+    void Store_Handoff_Blocks(TI2_Reader& blocks, bool current, std::size_t first, std::vector<int>& states,
+                              const std::string& path);
     bool Write_Retry(const std::vector<TI_Block>& blocks);
-    // Deletes a file whose content is stored; logs `failure` and remembers the file when it stays.
-    void Delete_Stored(const std::string& path, const std::string& failure);
+    // Deletes a file whose content is stored, and its progress; logs `failure` and remembers the
+    // file when it stays.
+    bool Delete_Stored(const std::string& path, const std::string& failure);
+    // Records the progress of the file last begun, when it is tracked.
+    MinuteStore::Progress Progress_Recorder();
+    // Moves a file that does not read (or, with `failed` "не выполнен", cannot be executed) into
+    // "bad/" and says once what was wrong and where it went.
+    void Set_Aside(const std::string& path, const std::string& reason,
+                   const std::string& failed = "не прочитан");
+    // A block that was not stored, with its file; once the connection is gone, only the first.
+    void Log_Not_Stored(const TI_Block& block, const std::string& path, bool& connection_logged);
     void Handle_Journal(const std::string& path);
     void Handle_Acknowledgement(const std::string& path);
 
@@ -47,6 +58,7 @@ class LoaderScans : public Scans {
     std::function<int()> random_;
     TableCache tables_;
     MinuteStore store_;
+    FileProgress progress_;
     UndeletedFiles undeleted_;
 };
 

@@ -91,19 +91,38 @@ bool MinuteStore::Run(const Insert& insert) {
     return insert.bindable && context_.db.Exec(insert.shape->sql, insert.params);
 }
 
-bool MinuteStore::Store_Block(const TI_Block& block, bool current) {
+bool MinuteStore::Run_Tracked(const Insert& insert, std::size_t id) {
+    if (!progress_ || id == kUntracked)
+        return Run(insert);
+    if (!insert.bindable || !context_.db.Begin())
+        return false;
+    if (Run(insert) && progress_(id + 1) && context_.db.Commit())
+        return true;
+    context_.db.Rollback();
+    return false;
+}
+
+void MinuteStore::Record_Untransacted(std::size_t id) {
+    // Stored on the path that alters the table; the count follows on its own.
+    if (progress_ && id != kUntracked)
+        progress_(id + 1);
+}
+
+bool MinuteStore::Store_Block(const TI_Block& block, bool current, std::size_t id) {
+    failure_lasts_ = false;
     context_.hooks.SetWriting(true);
     context_.hooks.ProcessEvents();
     if (!context_.db.IsOpen())
         return false;
     if (const std::optional<std::string>& refused = Shape_Of(block).refused) {
         Log_Refused_Name(context_.log, *refused);
+        failure_lasts_ = true;
         return false;
     }
     if (!tables_.Exists(block.name))
         Create_Minute_Table(block);
     const Insert insert = Build_Insert(block);
-    bool stored = Run(insert);
+    bool stored = Run_Tracked(insert, id);
     if (stored) {
         if (current)
             Update_Current_Values(context_, block);
@@ -113,14 +132,23 @@ bool MinuteStore::Store_Block(const TI_Block& block, bool current) {
         Prepare_Table(block);
         if (!context_.state.hold) {
             stored = Run(insert);
-            if (stored)
+            if (stored) {
+                Record_Untransacted(id);
                 Reconnect_Count();
-            else
+            } else {
                 Log_Failure(block, insert.bindable);
+                failure_lasts_ = !insert.bindable || (context_.db.IsOpen() && !context_.db.ConnectionLost());
+            }
         }
     }
     context_.hooks.ProcessEvents();
     return stored;
+}
+
+void MinuteStore::Prepare(const TI_Block& block) {
+    // The cache stays: the columns are read afresh, and what is created or added is noted in it.
+    if (context_.db.IsOpen() && !Shape_Of(block).refused)
+        Prepare_Table(block);
 }
 
 void MinuteStore::Log_Failure(const TI_Block& block, bool database_error) {
@@ -146,6 +174,7 @@ void MinuteStore::Create_Minute_Table(const TI_Block& block) {
             sql += ", " + *names.Quote(entry->tag) + kDecimalColumn;
         sql += ")";
         if (context_.db.Exec(sql)) {
+            tables_.Table_Created(block.name);
             context_.log.Log("Успешно создание таблицы Create_Table_TI=" + block.name + " " + sql);
         } else {
             const DbError& error = context_.db.LastError();
@@ -258,7 +287,7 @@ void MinuteStore::Abandon() {
 void MinuteStore::Flush(const Outcome& done) {
     if (pending_.empty())
         return;
-    if (!context_.db.Commit()) {
+    if ((progress_ && !progress_(pending_.back().id + 1)) || !context_.db.Commit()) {
         context_.db.Rollback();
         Replay(done);
         return;
@@ -281,7 +310,7 @@ void MinuteStore::Replay(const Outcome& done) {
     tables_.Forget();
     for (const Pending& p : replayed) {
         Log_Notes(p);
-        done(p.id, Store_Block(*p.block, false));
+        done(p.id, Store_Block(*p.block, false, p.id));
     }
 }
 

@@ -21,8 +21,22 @@ class MinuteStore {
 
     // "Store block": true when the block counts as stored. A failed insert is tried once more after
     // the table was prepared (created, or given the missing columns), unless the hold flag is set.
-    // A block stored at the first attempt refreshes "TI" when `current` is set.
-    bool Store_Block(const TI_Block& block, bool current);
+    // A block stored at the first attempt refreshes "TI" when `current` is set. `id` is the block's
+    // place in its file: with a file's progress tracked (Track), the count up to it is recorded
+    // with the row.
+    static constexpr std::size_t kUntracked = static_cast<std::size_t>(-1);
+    bool Store_Block(const TI_Block& block, bool current, std::size_t id = kUntracked);
+    // After a block was not stored: whether trying it again cannot help (a refused name, or a
+    // statement the server refused while the connection stood), unlike a lost connection.
+    bool Failure_Lasts() const { return failure_lasts_; }
+
+    // Records a file's progress: `record(n)` runs inside the transaction that commits the blocks
+    // before n (ids are the blocks' places in the file, settled in order). Empty: nothing recorded.
+    using Progress = std::function<bool(std::size_t blocks_done)>;
+    void Track(Progress record) { progress_ = std::move(record); }
+    // Creates the block's table or adds its missing columns ahead of its insert, so that a backlog
+    // block keeps to the transactions that record the progress.
+    void Prepare(const TI_Block& block);
 
     // Backlog blocks (no "TI" refresh) are inserted in transactions of many blocks. Append returns
     // false when the block needs the full path of Store_Block instead (its table or a column is
@@ -62,6 +76,9 @@ class MinuteStore {
     Shape& Shape_Of(const TI_Block& block);
     Insert Build_Insert(const TI_Block& block);
     bool Run(const Insert& insert);
+    // The insert and the progress up to `id` in one transaction.
+    bool Run_Tracked(const Insert& insert, std::size_t id);
+    void Record_Untransacted(std::size_t id);
     void Log_Failure(const TI_Block& block, bool database_error);
     // Creates the table unless the hold flag is set, then makes sure "TI" has the block's rows.
     void Create_Minute_Table(const TI_Block& block);
@@ -74,6 +91,8 @@ class MinuteStore {
     LoaderContext& context_;
     TableCache& tables_;
     std::vector<Pending> pending_;
+    Progress progress_;
+    bool failure_lasts_ = false;
     std::unordered_map<std::string, std::list<Shape>> shapes_;  // by block name
 };
 

@@ -1,5 +1,6 @@
 #include "dbfeeder/loader/packing.h"
 
+#include <algorithm>
 #include <set>
 
 #include "dbfeeder/loader/add_column.h"
@@ -221,6 +222,31 @@ bool Pack_Half_Hour(LoaderContext& context, const std::string& ps_name, int year
     return false;
 }
 
+namespace {
+
+// The one-minute tables and their archives of an earlier version's database, in the names the
+// statements now use (see Fold_Legacy_Names); the list as the packings then read it.
+std::vector<std::string> Folded_Tables(LoaderContext& context, std::vector<std::string> tables) {
+    if (!context.CurrentDialect().IsPostgreSql())
+        return tables;
+    std::set<std::string> meters;
+    for (const std::string& table : tables)
+        if (Is_Minute_Table(table))
+            meters.insert(Lower(table.substr(kPrefixLength)));
+    const std::vector<std::string> listed = tables;
+    for (std::string& table : tables) {
+        const bool archive =
+            table.size() > 5 && table[table.size() - 5] == '_' &&
+            std::all_of(table.end() - 4, table.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            meters.count(Lower(table.substr(0, table.size() - 5)));
+        if (Is_Minute_Table(table) || archive)
+            table = Fold_Legacy_Names(context, table, listed);
+    }
+    return tables;
+}
+
+}  // namespace
+
 void Thirty_Minute_Packing(LoaderContext& context) {
     if (!context.db.IsOpen())
         return;
@@ -230,7 +256,7 @@ void Thirty_Minute_Packing(LoaderContext& context) {
     end.second = 0;
     end.millisecond = 0;
     const platform::DateTime begin = Plus(end, -kHalfHour);
-    const std::vector<std::string> tables = context.db.Tables();
+    const std::vector<std::string> tables = Folded_Tables(context, context.db.Tables());
     if (context.db.ListFailed()) {
         context.log.Log("Ошибка получения списка таблиц TI1 (Архивирование 30 мин)");
         context.state.hold = true;
@@ -247,7 +273,7 @@ void Daily_Packing(LoaderContext& context, int days_kept, bool delete_old) {
     if (!delete_old)
         return;
     const double border = To_Ole(LocalNow(context.clock)) - days_kept;
-    const std::vector<std::string> tables = context.db.Tables();
+    const std::vector<std::string> tables = Folded_Tables(context, context.db.Tables());
     if (context.db.ListFailed()) {
         context.log.Log("Ошибка получения списка таблиц TI1");
         context.state.hold = true;

@@ -15,12 +15,16 @@ std::string Retry_File_Name(const platform::DateTime& now, int random) {
     return "ti2t" + std::string(stamp) + std::to_string(random) + ".TI2";
 }
 
-bool Write_Retry_File(const std::string& folder, const std::vector<TI_Block>& blocks,
-                      const platform::DateTime& now, const std::function<int()>& random) {
+std::string Retry_File_Bytes(const std::vector<TI_Block>& blocks) {
     std::string text;
     for (const std::string& line : Ti2_Lines(blocks))
         text += line + "\r\n";
-    const std::string bytes = platform::Utf8ToCp1251(text);
+    return platform::Utf8ToCp1251(text);
+}
+
+bool Write_Retry_File(const std::string& folder, const std::vector<TI_Block>& blocks,
+                      const platform::DateTime& now, const std::function<int()>& random) {
+    const std::string bytes = Retry_File_Bytes(blocks);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const platform::CreateResult result =
             platform::CreateFileOnce(folder + Retry_File_Name(now, random()), bytes, 0666);

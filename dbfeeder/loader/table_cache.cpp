@@ -48,6 +48,10 @@ void TableCache::Column_Added(const std::string& table, const std::string& colum
         found->second.insert(Lower(column));
 }
 
+void TableCache::Table_Created(const std::string& table) {
+    tables_.insert(Lower(table));
+}
+
 void TableCache::Forget() {
     tables_.clear();
     columns_.clear();

@@ -22,6 +22,8 @@ class TableCache {
     // The columns of an existing table, from the database the first time.
     const std::set<std::string>& Columns(const std::string& table);
     void Column_Added(const std::string& table, const std::string& column);
+    // A table the loader has just created exists without asking again.
+    void Table_Created(const std::string& table);
     void Forget();
     // Changes whenever something was forgotten, so what was concluded from the cache is redone.
     unsigned Generation() const { return generation_; }

@@ -78,6 +78,8 @@ TI_Block Read_Ti_File(std::string_view bytes, const TagQuotes& quotes) {
     const std::optional<int32_t> count = platform::ParseInteger(count_text);
     if (!count)
         throw FileFormatError("'" + count_text + "' is not a valid integer value");
+    if (*count < 0)
+        throw FileFormatError("'" + count_text + "' is not a valid entry count");
     block.time = Time(reader.Next());
     for (int32_t i = 0; i < *count; ++i)
         block.entries.push_back(Read_Entry(reader, quotes));
@@ -87,22 +89,38 @@ TI_Block Read_Ti_File(std::string_view bytes, const TagQuotes& quotes) {
 TI2_Layout Locate_Ti2_Blocks(std::string_view bytes) {
     TI2_Layout layout;
     LineReader reader(bytes);
-    if (!reader.Has(3))
+    if (!reader.Has(3)) {
+        // One or two lines hold no block, but they are somebody's data.
+        if (!bytes.empty())
+            layout.unreadable = TI2_Unreadable{0, "fewer than three lines"};
         return layout;
+    }
     do {
         const TI2_Span span{bytes.size() - reader.BytesLeft(), reader.Line()};
-        layout.last_block_name = reader.Next();
-        const std::optional<int32_t> count = platform::ParseInteger(reader.Next());
-        if (!count) {
-            layout.bad_count_warning =
-                "Предупреждение: кол-во записей " + layout.last_block_name + " не Integer ";
+        try {
+            layout.last_block_name = reader.Next();
+            const std::string count_text = reader.Next();
+            const std::optional<int32_t> count = platform::ParseInteger(count_text);
+            if (!count) {
+                layout.bad_count_warning =
+                    "Предупреждение: кол-во записей " + layout.last_block_name + " не Integer ";
+                throw FileFormatError("'" + count_text + "' is not a valid integer value");
+            }
+            if (*count < 0)
+                throw FileFormatError("'" + count_text + "' is not a valid entry count");
+            Time(reader.Next());
+            for (int64_t line = 0; line < 3 * int64_t{*count}; ++line)
+                reader.Skip();
+        } catch (const FileFormatError& error) {
+            layout.unreadable = TI2_Unreadable{span.offset, error.what()};
             break;
         }
-        Time(reader.Next());
-        for (int64_t line = 0; line < 3 * int64_t{*count}; ++line)
-            reader.Skip();
         layout.blocks.push_back(span);
     } while (reader.Has(6));
+    // Fewer than six lines left cannot be a block: the file was cut inside its last one.
+    const std::string_view rest = bytes.substr(bytes.size() - reader.BytesLeft());
+    if (!layout.unreadable && rest.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        layout.unreadable = TI2_Unreadable{bytes.size() - rest.size(), "the file ends inside a block"};
     return layout;
 }
 
@@ -133,6 +151,8 @@ TI2_Item Read_Ti2_Block(std::string_view bytes, const TI2_Span& span, const TagQ
 
 TI2_Contents Read_Ti2_File(std::string_view bytes, const TagQuotes& quotes) {
     TI2_Layout layout = Locate_Ti2_Blocks(bytes);
+    if (layout.unreadable && !layout.bad_count_warning)
+        throw FileFormatError(layout.unreadable->reason);
     TI2_Contents contents;
     contents.items.reserve(layout.blocks.size());
     for (const TI2_Span& span : layout.blocks)

@@ -27,7 +27,7 @@ struct TagQuotes {
 // Both readers take the file's bytes (Windows-1251 line file).
 
 // Line 1 block name, line 2 entry count, line 3 time, then three lines per entry; tag names are
-// normalised, values taken as they stand.
+// normalised, values taken as they stand. FileFormatError when the file does not read.
 TI_Block Read_Ti_File(std::string_view bytes, const TagQuotes& quotes);
 
 struct TI2_Item {
@@ -52,21 +52,27 @@ struct TI2_Span {
     std::size_t line;    // the index of that line, for the messages
 };
 
+// The part of a file from its first block that does not read (a count that is no integer or is
+// negative, a time that does not parse, a file that ends inside a block) to its end.
+struct TI2_Unreadable {
+    std::size_t offset;
+    std::string reason;
+};
+
 struct TI2_Layout {
     std::vector<TI2_Span> blocks;
     // As in TI2_Contents.
     std::optional<std::string> bad_count_warning;
     std::string last_block_name;
+    std::optional<TI2_Unreadable> unreadable;
 };
 
-// Finds the blocks of a file and checks everything that ends the cycle (a time that does not parse,
-// a file that ends inside a block) before anything is stored, so a file that ends the cycle has
-// stored nothing and reading it again at the next cycle stores nothing twice. The blocks found
-// then read without fail.
+// Finds the whole blocks of a file up to the first one that does not read, before anything is
+// stored. The blocks found then read without fail.
 TI2_Layout Locate_Ti2_Blocks(std::string_view bytes);
 TI2_Item Read_Ti2_Block(std::string_view bytes, const TI2_Span& span, const TagQuotes& quotes);
 
-// The whole file: located, then every block read.
+// The whole file: located, then every block read; FileFormatError when a part does not read.
 TI2_Contents Read_Ti2_File(std::string_view bytes, const TagQuotes& quotes);
 
 // The blocks in the layout of a hand-off file, the time in the system's short date and long time.

@@ -25,6 +25,17 @@ TEST_P(SqlNameTest, QuotesOrRefuses) {
     }
 }
 
+// PostgreSQL: quoted names in the case unquoted SQL folds to; only A..Z change, as the server folds.
+TEST(SqlNameFolded, QuotedNamesInLowerCase) {
+    const SqlName folded("\"", "\"", true);
+    EXPECT_EQ(folded.Quote("TI1min_M1"), "\"ti1min_m1\"");
+    EXPECT_EQ(folded.Quote("TI1min_Счётчик"), "\"ti1min_Счётчик\"");
+    EXPECT_EQ(folded.Quote("JOURNAL1"), "\"journal1\"");
+    EXPECT_FALSE(folded.Quote("P\"sum"));
+    // Without quotes the server folds by itself: the text stays as written.
+    EXPECT_EQ(SqlName("", "", true).Quote("TI1min_M1"), "TI1min_M1");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlNameTest,
     ::testing::Values(NameCase{"[", "]", "TI1min_X", "[TI1min_X]"},

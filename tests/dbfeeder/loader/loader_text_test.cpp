@@ -85,10 +85,19 @@ TEST(Ti2File, LineEndsAndCodePage) {
         EXPECT_EQ(block.entries[0].value, "1.5");
         EXPECT_EQ(block.entries[0].third, "0");
     }
-    // Fewer than three lines hold no block; a further block needs six lines.
-    EXPECT_TRUE(Read_Ti2_File("TI1min_A\r\n1\r\n", {}).items.empty());
+    // Fewer than three lines hold no block (and are set aside); a further block needs six lines.
+    const TI2_Layout two_lines = Locate_Ti2_Blocks("TI1min_A\r\n1\r\n");
+    EXPECT_TRUE(two_lines.blocks.empty());
+    ASSERT_TRUE(two_lines.unreadable);
+    EXPECT_EQ(two_lines.unreadable->offset, 0u);
+    EXPECT_FALSE(Locate_Ti2_Blocks("").unreadable);
     const std::string second = texts[0] + "TI1min_B\r\n1\r\n05.03.2025 14:07:00\r\nPsum\r\n2\r\n";
-    EXPECT_EQ(Read_Ti2_File(second, {}).items.size(), 1u);
+    // Five lines of a block left: the file was cut inside it, and that rest does not read.
+    const TI2_Layout cut = Locate_Ti2_Blocks(second);
+    EXPECT_EQ(cut.blocks.size(), 1u);
+    ASSERT_TRUE(cut.unreadable);
+    EXPECT_EQ(cut.unreadable->offset, texts[0].size());
+    EXPECT_FALSE(Locate_Ti2_Blocks(texts[0] + "\r\n\r\n").unreadable);
     EXPECT_EQ(Read_Ti2_File(second + "0", {}).items.size(), 2u);
 }
 

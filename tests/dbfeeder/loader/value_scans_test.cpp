@@ -90,10 +90,8 @@ TEST_P(ValueScans, CurrentValueFlagEndsAt42000Bytes) {
 TEST_P(ValueScans, SingleBlockFileIsDeletedOnceStored) {
     Put("one.ti", Block("M3", "05.03.2025 14:07:00", {{"Psum", "5.00"}, {"P.sum", "6.00"}}));
     Put("bad.ti", {"TI1min_M4", "x", "05.03.2025 14:07:00"});
-    EXPECT_THROW(scans_->ScanSingleBlocks(), std::exception);
-    std::filesystem::remove(dir_.path() / "SQL/bad.ti");
     scans_->ScanSingleBlocks();
-    EXPECT_THAT(Folder(), ElementsAre());
+    EXPECT_THAT(Folder(), ElementsAre("bad"));
     // Two tags that normalise to one name keep the first.
     EXPECT_THAT(Decimals("SELECT Psum FROM TI1min_M3"), ElementsAre("5.00"));
 }
@@ -126,6 +124,10 @@ TEST_P(ValueScans, DatabaseGoneMidCycleKeepsEveryBlock) {
     Put("TI.TI2", Join({Block("M1", "05.03.2025 14:07:00", {{"Psum", "2.00"}}),
                         Block("M2", "05.03.2025 14:07:00", {{"Psum", "3.00"}})}));
     scans_->ScanHandoff();
+    // The first block not stored is logged with its file; with the connection gone, the rest are not.
+    const std::string file = (dir_.path() / "SQL" / "TI.TI2").string();
+    EXPECT_TRUE(Logged("Не записан блок TI1min_M1 05.03.2025 14:07:00 из файла " + file));
+    EXPECT_FALSE(Logged("Не записан блок TI1min_M2"));
     const std::vector<std::string> left = Folder();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("ti2t05_03_2025_14_07_00_0007", 0), 0u) << left[0];
@@ -144,7 +146,7 @@ TEST_P(ValueScans, FailedSecondBlockGoesToARetryFile) {
                         Block("M\"x; DROP TABLE TI; --", "05.03.2025 14:07:00", {{"Psum", "3.00"}})}));
     scans_->ScanHandoff();
     EXPECT_TRUE(Logged("Недопустимое имя TI1min_M\"x; DROP TABLE TI; --"));
-    EXPECT_THAT(Decimals("SELECT \"Psum\" FROM \"TI1min_M1\""), ElementsAre("1.00"));
+    EXPECT_THAT(Decimals("SELECT Psum FROM TI1min_M1"), ElementsAre("1.00"));
     const std::vector<std::string> left = Folder();
     ASSERT_EQ(left.size(), 1u);
     std::optional<std::vector<std::string>> lines =
