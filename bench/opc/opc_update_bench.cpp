@@ -28,6 +28,7 @@
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
+#include "platform/com/data_change_callback.h"
 #include "platform/com/opc_group_interfaces.h"
 #include "platform/com/opc_io_interfaces.h"
 #include "platform/com/opc_server_interfaces.h"
@@ -46,7 +47,7 @@ using bench::kFirstTag;
 constexpr double kTargetMs = 10;
 
 // Counts what arrives; the latency run also notes when each value arrived.
-class CountingCallback final : public ComObject<IOPCDataCallback> {
+class CountingCallback final : public ComObject<DataChangeCallback> {
   public:
     HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD dwCount, OPCHANDLE*, VARIANT* pvValues,
                          WORD*, FILETIME*, HRESULT*) override {
@@ -57,12 +58,6 @@ class CountingCallback final : public ComObject<IOPCDataCallback> {
                 on_value(pvValues[i].dblVal);
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
     std::atomic<uint64_t> callbacks{0};
     std::atomic<uint64_t> values{0};

@@ -34,6 +34,7 @@
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
+#include "platform/com/data_change_callback.h"
 #include "platform/com/opc_group_interfaces.h"
 #include "platform/com/opc_io_interfaces.h"
 #include "platform/com/opc_server_interfaces.h"
@@ -51,7 +52,7 @@ using std::chrono::steady_clock;
 
 constexpr int kSubscribed = 10'000;
 
-class CountingCallback final : public ComObject<IOPCDataCallback> {
+class CountingCallback final : public ComObject<DataChangeCallback> {
   public:
     HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD dwCount, OPCHANDLE*, VARIANT*, WORD*,
                          FILETIME*, HRESULT*) override {
@@ -63,12 +64,6 @@ class CountingCallback final : public ComObject<IOPCDataCallback> {
         values += dwCount;
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
     void Clear() {
         callbacks = 0;

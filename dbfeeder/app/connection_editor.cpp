@@ -1,13 +1,12 @@
 #include "dbfeeder/app/connection_editor.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "dbfeeder/db/database.h"
 #include "dblinkcfg/dblinkcfg.h"
+#include "platform/library/loadable_library.h"
 
 namespace dbfeeder {
 namespace {
@@ -29,23 +28,16 @@ bool TestConnection(const char* connection_string, char** error) {
     return false;
 }
 
-// dlopen names no error code; a missing file shows in the message only.
-bool MissingFile(const char* error) {
-    return error && std::strstr(error, "No such file or directory");
-}
-
 }  // namespace
 
 EditorResult Run_Connection_Editor(std::string& connection_string, const std::string& library) {
-    // Released after the call; its code stays mapped, as Qt may still hold pointers to its data.
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        if (MissingFile(::dlerror()))
-            return {EditorOutcome::NotFound, "Не найден файл " + library};
+    const platform::LoadableLibrary editor(library);
+    if (editor.Loaded() == platform::LoadableLibrary::Failure::NotFound)
+        return {EditorOutcome::NotFound, "Не найден файл " + library};
+    if (editor.Loaded() != platform::LoadableLibrary::Failure::None)
         return {EditorOutcome::LoadError, "Ошибка загрузки " + library};
-    }
     EditorResult result;
-    const auto edit = reinterpret_cast<EditADOConnectionFunction>(::dlsym(handle, "EditADOConnection"));
+    const auto edit = reinterpret_cast<EditADOConnectionFunction>(editor.Function("EditADOConnection"));
     if (edit) {
         DBLinkConnection connection{Copy(connection_string), &TestConnection};
         if (connection.connection_string && edit(&connection)) {
@@ -54,7 +46,6 @@ EditorResult Run_Connection_Editor(std::string& connection_string, const std::st
         }
         std::free(connection.connection_string);
     }
-    ::dlclose(handle);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "dbfeeder/ui/window_program.h"
 #include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
+#include "platform/instance/program_folder.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::optional<std::string> Prepare(const dbfeeder::CommandLine& command) {
     }
     std::string error;
     std::optional<std::string> folder =
-        dbfeeder::EnterProgramFolder(command.dir ? *command.dir : dbfeeder::ExecutableFolder(), error);
+        dbfeeder::EnterProgramFolder(command.dir ? *command.dir : platform::Executable_Folder().string(), error);
     if (!folder)
         std::cerr << "dbfeeder: " << error << "\n";
     return folder;

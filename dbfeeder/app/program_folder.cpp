@@ -4,12 +4,6 @@
 
 namespace dbfeeder {
 
-std::string ExecutableFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
-}
-
 std::optional<std::string> EnterProgramFolder(const std::string& folder, std::string& error) {
     std::error_code failure;
     const std::filesystem::path absolute = std::filesystem::absolute(folder, failure);

@@ -6,9 +6,6 @@
 
 namespace dbfeeder {
 
-// The folder of the running executable.
-std::string ExecutableFolder();
-
 // Makes `folder` absolute, enters it and returns it with a trailing "/"; empty after writing the
 // reason to `error` when it cannot be entered.
 std::optional<std::string> EnterProgramFolder(const std::string& folder, std::string& error);

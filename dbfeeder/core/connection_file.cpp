@@ -1,6 +1,7 @@
 #include "dbfeeder/core/connection_file.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/codepage/cp1251.h"
 #include "platform/textfile/text_file.h"
@@ -9,8 +10,8 @@
 namespace dbfeeder {
 
 std::optional<std::string> Load_DB_Put(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
         return std::nullopt;
     const std::optional<std::vector<std::string>> lines = platform::ReadTextLines(path);
     if (!lines || lines->empty())
@@ -29,7 +30,10 @@ bool Save_DB_Put(const std::string& path, const std::string& connection_string) 
             break;
     }
     // The replacement keeps the target's mode: narrow it first.
-    return ::chmod(path.c_str(), 0600) == 0 && platform::SaveFileAtomic(path, bytes);
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 error);
+    return !error && platform::SaveFileAtomic(path, bytes);
 }
 
 }  // namespace dbfeeder

@@ -1,9 +1,8 @@
 #include "dbfeeder/core/message_log.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/logfile/log_file.h"
@@ -38,9 +37,10 @@ void MessageLog::LogDbError(const DbError& error) {
 }
 
 void MessageLog::Housekeep() {
-    struct stat info {};
-    if (::stat(file_path_.c_str(), &info) == 0 && info.st_size / 128 >= kMaxBlocks)
-        ::unlink(file_path_.c_str());
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file_path_, error);
+    if (!error && static_cast<long long>(size / 128) >= kMaxBlocks)
+        std::filesystem::remove(file_path_, error);
 }
 
 }  // namespace dbfeeder

@@ -1,19 +1,12 @@
 #include <algorithm>
-#include <cctype>
 
 #include "dbfeeder/core/loader_context.h"
+#include "platform/ascii/ascii_text.h"
 
 namespace dbfeeder {
 namespace {
 
 constexpr int kMaxErrors = 20;
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
@@ -47,7 +40,7 @@ bool TableExists(LoaderContext& context, const std::string& name) {
             table.erase(blank, 1);
             context.log.Log("Обнаружен пробел ");
         }
-        if (!found && SameName(table, name)) {
+        if (!found && platform::EqualsIgnoringCase(table, name)) {
             found = true;
             Fold_Legacy_Names(context, listed[i], listed);
         }

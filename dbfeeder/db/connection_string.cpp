@@ -1,7 +1,8 @@
 #include "dbfeeder/db/connection_string.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/ascii/ascii_text.h"
 
 namespace dbfeeder {
 namespace {
@@ -12,13 +13,6 @@ std::string Trim(std::string_view text) {
         return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
-}
-
-bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // A value that holds ";" or starts with a quote is written in quotes; a quote inside is doubled.
@@ -84,14 +78,14 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
 
 std::string ConnectionString::Get(std::string_view key) const {
     for (const auto& [k, v] : pairs_)
-        if (SameKey(k, key))
+        if (platform::EqualsIgnoringCase(k, key))
             return v;
     return {};
 }
 
 void ConnectionString::Set(std::string_view key, std::string_view value) {
     for (auto& [k, v] : pairs_)
-        if (SameKey(k, key)) {
+        if (platform::EqualsIgnoringCase(k, key)) {
             v = std::string(value);
             return;
         }
@@ -99,7 +93,7 @@ void ConnectionString::Set(std::string_view key, std::string_view value) {
 }
 
 void ConnectionString::Remove(std::string_view key) {
-    std::erase_if(pairs_, [&](const auto& pair) { return SameKey(pair.first, key); });
+    std::erase_if(pairs_, [&](const auto& pair) { return platform::EqualsIgnoringCase(pair.first, key); });
 }
 
 std::string ConnectionString::Text() const {

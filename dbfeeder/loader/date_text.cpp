@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ascii/ascii_text.h"
+
 namespace dbfeeder {
 namespace {
 
@@ -28,14 +30,6 @@ bool Take(std::string_view text, std::size_t& pos, char c) {
         return true;
     }
     return false;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // "hh:nn[:ss[.zzz]]" from `pos` to the end.
@@ -78,7 +72,7 @@ std::optional<platform::DateTime> Valid(const platform::DateTime& t) {
 }  // namespace
 
 std::optional<platform::DateTime> Parse_Date_Time_Text(std::string_view text) {
-    text = Trim(text);
+    text = platform::TrimBlanks(text);
     std::size_t pos = 0;
     platform::DateTime t;
     const auto day = Digits(text, pos, 2);
@@ -109,7 +103,7 @@ std::optional<platform::DateTime> Parse_Date_Time_Text(std::string_view text) {
 }
 
 std::optional<platform::DateTime> Parse_Db_Date_Time(std::string_view text) {
-    text = Trim(text);
+    text = platform::TrimBlanks(text);
     std::size_t pos = 0;
     platform::DateTime t;
     std::size_t n = 0;

@@ -1,10 +1,9 @@
 #include "dbfeeder/loader/file_progress.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "dbfeeder/loader/table_cache.h"
+#include "platform/files/file_identity.h"
 
 namespace dbfeeder {
 namespace {
@@ -25,11 +24,12 @@ bool FileProgress::Ensure_Table() {
 std::size_t FileProgress::Begin(const std::string& path) {
     tracking_ = false;
     name_ = std::filesystem::path(path).filename().string();
-    struct stat info {};
-    if (!context_.db.IsOpen() || ::stat(path.c_str(), &info) != 0 || !Ensure_Table())
+    const std::optional<platform::FileIdentity> file =
+        context_.db.IsOpen() ? platform::Identify_File(path) : std::nullopt;
+    if (!file || !Ensure_Table())
         return 0;
-    const long long size = info.st_size;
-    const long long mtime = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    const long long size = file->size;
+    const long long mtime = file->mtime_ns;
     std::vector<SqlRow> rows;
     if (!context_.db.Exec(
             std::string("SELECT file_size, file_mtime, blocks_done FROM ") + kTable + " WHERE file_name = ?",

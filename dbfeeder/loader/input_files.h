@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_identity.h"
+
 namespace dbfeeder {
 
 // Names of the regular files in `folder` whose name ends in `extension` (letter case ignored, as
@@ -27,15 +29,7 @@ class UndeletedFiles {
     void Forget(const std::string& path) { files_.erase(path); }
 
   private:
-    struct Identity {
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t mtime_ns = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static bool Identify(const std::string& path, Identity& identity);
-
-    std::map<std::string, Identity> files_;
+    std::map<std::string, platform::FileIdentity> files_;
 };
 
 }  // namespace dbfeeder

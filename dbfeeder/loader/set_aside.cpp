@@ -1,13 +1,10 @@
 #include "dbfeeder/loader/set_aside.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <system_error>
 
+#include "platform/files/no_replace_rename.h"
 #include "platform/textfile/whole_file.h"
 
 namespace dbfeeder {
@@ -17,7 +14,9 @@ constexpr int kMostNames = 1000;
 
 std::optional<std::string> Bad_Folder(const std::string& folder) {
     const std::string bad = folder + std::string(kBadFolder) + "/";
-    if (::mkdir(bad.c_str(), 0777) != 0 && errno != EEXIST)
+    std::error_code error;
+    std::filesystem::create_directory(bad, error);
+    if (error)
         return std::nullopt;
     return bad;
 }
@@ -37,12 +36,11 @@ std::optional<std::string> Set_Aside_File(const std::string& folder, const std::
     const std::string from = folder + name;
     for (int n = 0; n < kMostNames; ++n) {
         const std::string to = *bad + Candidate(name, n);
-        // A hard link never replaces a file already there; the input name goes once it is safe.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
+        // Never replaces a file already there.
+        const int error = platform::Rename_No_Replace(from, to);
+        if (error == 0)
             return to;
-        }
-        if (errno != EEXIST)
+        if (error != EEXIST)
             break;
     }
     return std::nullopt;

@@ -8,12 +8,12 @@
 
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
-#include "hourview/app/program_folder.h"
 #include "hourview/app/stop_signals.h"
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
 #include "hourview/ui/message_boxes.h"
 #include "platform/fdlimit/descriptor_limit.h"
+#include "platform/instance/program_folder.h"
 
 namespace {
 
@@ -27,9 +27,10 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
     std::error_code error;
     hourview::ResolvePaths(command, std::filesystem::current_path(error));
     const std::filesystem::path folder =
-        command.dir ? std::filesystem::path(*command.dir) : hourview::ExecutableFolder();
-    if (const std::optional<std::string> failure = hourview::EnterProgramFolder(folder)) {
-        std::cerr << "hourview: " << *failure << "\n";
+        command.dir ? std::filesystem::path(*command.dir) : platform::Executable_Folder();
+    if (const std::error_code failure = platform::Enter_Folder(folder)) {
+        std::cerr << "hourview: cannot enter the program folder " << folder.string() << " (" << failure.message()
+                  << "); name another one with --dir DIR\n";
         return std::nullopt;
     }
     return folder;

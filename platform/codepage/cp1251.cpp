@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "platform/codepage/utf8.h"
 
 namespace platform {
 namespace {
@@ -20,7 +23,6 @@ constexpr std::array<char32_t, 64> kHighHalf = {
 };
 
 constexpr char32_t kCyrillicA = 0x0410;
-constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 char32_t ByteToChar(uint8_t byte) {
     if (byte < 0x80)
@@ -43,52 +45,6 @@ char CharToByte(char32_t c) {
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one character at pos and advances past it; a malformed sequence yields kInvalid and
-// skips one byte, so decoding always makes progress.
-char32_t NextChar(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<uint8_t>(text[pos++]);
-    if (lead < 0x80)
-        return lead;
-    int extra;
-    char32_t c;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kInvalid;
-    }
-    std::size_t p = pos;
-    for (int i = 0; i < extra; ++i, ++p) {
-        if (p >= text.size())
-            return kInvalid;
-        const auto next = static_cast<uint8_t>(text[p]);
-        if ((next & 0xC0) != 0x80)
-            return kInvalid;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return kInvalid;
-    pos = p;
-    return c;
-}
-
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
@@ -107,8 +63,8 @@ std::string Utf8ToCp1251(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = NextChar(text, pos);
-        out += c == kInvalid ? '?' : CharToByte(c);
+        const std::optional<char32_t> c = NextUtf8(text, pos);
+        out += c ? CharToByte(*c) : '?';
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/ascii/ascii_text.h"
 #include "platform/com/utf16.h"
 #include "platform/com/variant_scalar.h"
 #include "platform/datetime/ole_date.h"
@@ -20,24 +21,6 @@ namespace {
 // OLE dates of 100-01-01 and of the day after 9999-12-31.
 constexpr double kFirstDate = -657434.0;
 constexpr double kPastLastDate = 2958466.0;
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // A whole decimal integer, so that texts of 64-bit values keep every digit.
 template <class T>
@@ -54,7 +37,7 @@ bool ParseWholeInteger(std::string_view text, T& out) {
 // The text as a number: a whole integer exactly, anything else through the number parser.
 HRESULT TextToNumber(std::u16string_view text, Scalar& out) {
     const std::string utf8 = Utf16ToUtf8(text);
-    const std::string_view trimmed = Trim(utf8);
+    const std::string_view trimmed = TrimBlanks(utf8);
     if (ParseWholeInteger(trimmed, out.s)) {
         out.kind = Scalar::kSigned;
     } else if (ParseWholeInteger(trimmed, out.u)) {
@@ -71,12 +54,12 @@ HRESULT TextToNumber(std::u16string_view text, Scalar& out) {
 // "d.M.yyyy", "d.M.yyyy H:m[:s]" or "H:m[:s]".
 HRESULT TextToDate(std::u16string_view text, double& out) {
     const std::string utf8 = Utf16ToUtf8(text);
-    std::string_view rest = Trim(utf8);
+    std::string_view rest = TrimBlanks(utf8);
     DateTime dt;
     if (rest.find(':') == std::string_view::npos || rest.find('.') != std::string_view::npos) {
         const auto blank = rest.find(' ');
         const std::string_view date = rest.substr(0, blank);
-        rest = blank == std::string_view::npos ? std::string_view() : Trim(rest.substr(blank));
+        rest = blank == std::string_view::npos ? std::string_view() : TrimBlanks(rest.substr(blank));
         const auto dot1 = date.find('.');
         const auto dot2 = dot1 == std::string_view::npos ? dot1 : date.find('.', dot1 + 1);
         if (dot2 == std::string_view::npos || date.size() - dot2 - 1 != 4 ||
@@ -213,7 +196,7 @@ HRESULT ToBool(const Scalar& x, VARIANT_BOOL& out) {
             break;
         case Scalar::kText: {
             const std::string utf8 = Utf16ToUtf8(x.text);
-            const std::string_view word = Trim(utf8);
+            const std::string_view word = TrimBlanks(utf8);
             if (EqualsIgnoringCase(word, "true")) {
                 value = true;
             } else if (!EqualsIgnoringCase(word, "false")) {

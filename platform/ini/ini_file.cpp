@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ascii/ascii_text.h"
 #include "platform/datetime/ole_date.h"
 #include "platform/numfmt/number_parse.h"
 #include "platform/textfile/text_file.h"
@@ -11,33 +12,15 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 24 * 60 * 60;
 
-std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The section name of a "[name]" line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     const std::size_t close = line.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return Trim(line.substr(1, close - 1));
+    return TrimBlanks(line.substr(1, close - 1));
 }
 
 // A "key=value" line split at its first "="; comments and other lines are none.
@@ -47,16 +30,16 @@ struct Entry {
 };
 
 std::optional<Entry> EntryOf(std::string_view line) {
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';')
         return std::nullopt;
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    const std::string_view key = Trim(trimmed.substr(0, equals));
+    const std::string_view key = TrimBlanks(trimmed.substr(0, equals));
     if (key.empty())
         return std::nullopt;
-    return Entry{key, Trim(trimmed.substr(equals + 1))};
+    return Entry{key, TrimBlanks(trimmed.substr(equals + 1))};
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -79,9 +62,9 @@ std::optional<Span> FindSection(const std::vector<std::string>& lines, std::stri
         const auto name = SectionOf(lines[i]);
         if (span && name)
             break;
-        if (span && !Trim(lines[i]).empty())
+        if (span && !TrimBlanks(lines[i]).empty())
             span->end = i + 1;
-        if (!span && name && SameName(*name, section))
+        if (!span && name && EqualsIgnoringCase(*name, section))
             span = Span{i, i + 1};
     }
     return span;
@@ -107,7 +90,7 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
         return std::nullopt;
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
         const auto entry = EntryOf(lines_[i]);
-        if (entry && SameName(entry->key, key))
+        if (entry && EqualsIgnoringCase(entry->key, key))
             return std::string(Unquote(entry->value));
     }
     return std::nullopt;
@@ -158,7 +141,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
         const auto entry = EntryOf(lines_[i]);
-        if (entry && SameName(entry->key, key)) {
+        if (entry && EqualsIgnoringCase(entry->key, key)) {
             lines_[i] = std::string(entry->key) + "=" + text;
             return;
         }

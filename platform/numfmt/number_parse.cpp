@@ -3,28 +3,12 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/ascii/ascii_text.h"
+
 namespace platform {
 namespace {
 
 constexpr long double kLargestDoubleText = 1.79769313486232e308L;
-
-std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != upper[i])
-            return false;
-    }
-    return true;
-}
 
 // Takes an optional leading sign off the text; true when it was a minus.
 bool TakeSign(std::string_view& text) {
@@ -60,7 +44,7 @@ std::optional<double> BeyondDouble(std::string_view text) {
 }  // namespace
 
 std::optional<int32_t> ParseInteger(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     const bool negative = TakeSign(text);
     if (text.empty() || text.front() < '0' || text.front() > '9')
         return std::nullopt;
@@ -76,7 +60,7 @@ std::optional<int32_t> ParseInteger(std::string_view text) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     const bool negative = TakeSign(text);
     if (EqualsIgnoringCase(text, "INF")) {
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();

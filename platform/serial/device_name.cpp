@@ -1,7 +1,8 @@
 #include "platform/serial/device_name.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/ascii/ascii_text.h"
 
 namespace platform {
 
@@ -10,21 +11,13 @@ namespace {
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
 constexpr int kLastComNumber = 256;
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-           });
-}
-
 }  // namespace
 
 std::optional<int> ComPortNumber(std::string_view name) {
     if (name.starts_with(kDevicePrefix)) {
         name.remove_prefix(kDevicePrefix.size());
     }
-    if (!StartsWithNoCase(name, "COM")) {
+    if (!StartsWithIgnoringCase(name, "COM")) {
         return std::nullopt;
     }
     const std::string_view digits = name.substr(3);

@@ -7,6 +7,7 @@
 #include "platform/com/class_objects.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
+#include "platform/com/data_change_callback.h"
 #include "platform/com/enumerators.h"
 #include "platform/com/opc_browse_interfaces.h"
 #include "platform/com/opc_common_interfaces.h"
@@ -119,7 +120,7 @@ void PrintItemLine(std::ostream& out, const std::string& item, const VARIANT& va
 }
 
 // Receives the subscription's values and the server's shutdown request.
-class WatchSink : public ComObject<IOPCDataCallback, IOPCShutdown> {
+class WatchSink : public ComObject<DataChangeCallback, IOPCShutdown> {
   public:
     WatchSink(const std::vector<std::string>& ids, std::ostream& out) : ids_(ids), out_(out) {}
 
@@ -134,12 +135,6 @@ class WatchSink : public ComObject<IOPCDataCallback, IOPCShutdown> {
         out_.flush();
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
     HRESULT ShutdownRequest(LPCWSTR szReason) override {
         std::lock_guard lock(mutex_);
         reason_ = Utf16ToUtf8(WideView(szReason));

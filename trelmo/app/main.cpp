@@ -16,6 +16,7 @@
 
 #include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
+#include "platform/instance/program_folder.h"
 #include "platform/registry/registry.h"
 #include "trelmo/app/command_line.h"
 #include "trelmo/app/headless_server.h"
@@ -43,7 +44,7 @@ constexpr char kInstanceName[] = "SEB2";
 constexpr char kAlreadyRunning[] = "Приложение уже запущено!";
 
 trelmo::ServerClass Server_Class(const trelmo::CommandLine& options) {
-    return trelmo::TrelmoServerClass((trelmo::Executable_Folder() / "trelmo").string(), options.dir,
+    return trelmo::TrelmoServerClass((platform::Executable_Folder() / "trelmo").string(), options.dir,
                                      options.headless);
 }
 
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     if (options.dir)
         options.dir = std::filesystem::absolute(*options.dir).string();
     const std::filesystem::path dir =
-        options.dir ? std::filesystem::path(*options.dir) : trelmo::Executable_Folder();
+        options.dir ? std::filesystem::path(*options.dir) : platform::Executable_Folder();
     // Held until the process ends. Pictures of the window may be taken beside a running server.
     platform::InstanceLock instance;
     if (!options.screenshot) {

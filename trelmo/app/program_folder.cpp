@@ -1,18 +1,10 @@
 #include "trelmo/app/program_folder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
-namespace trelmo {
+#include "platform/instance/program_folder.h"
 
-std::filesystem::path Executable_Folder() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path(error) : exe.parent_path();
-}
+namespace trelmo {
 
 std::optional<std::string> Enter_Program_Folder(const std::filesystem::path& dir) {
     const std::string name = dir.string();
@@ -20,11 +12,11 @@ std::optional<std::string> Enter_Program_Folder(const std::filesystem::path& dir
     if (!std::filesystem::is_directory(dir, error))
         return "the program folder " + name +
                " does not exist. Create it, or name another folder with --dir DIR.";
-    if (::access(name.c_str(), R_OK | W_OK | X_OK) != 0)
-        return "the program folder " + name + " is not writable (" + std::strerror(errno) +
+    if (const std::error_code access = platform::Folder_Access(dir))
+        return "the program folder " + name + " is not writable (" + access.message() +
                "). Give this user write access to it, or name another folder with --dir DIR.";
-    if (::chdir(name.c_str()) != 0)
-        return "cannot enter the program folder " + name + " (" + std::strerror(errno) + ").";
+    if (const std::error_code entering = platform::Enter_Folder(dir))
+        return "cannot enter the program folder " + name + " (" + entering.message() + ").";
     return std::nullopt;
 }
 

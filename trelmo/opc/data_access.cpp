@@ -4,9 +4,9 @@
 #include "trelmo/opc/data_access.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/com/bstr.h"
+#include "platform/com/guarded_call.h"
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
 #include "trelmo/opc/string_enumerator.h"
@@ -60,7 +60,7 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
     if (phServerGroup == nullptr || pRevisedUpdateRate == nullptr || ppUnk == nullptr)
         return E_INVALIDARG;
     *phServerGroup = 0;
-    try {
+    return GuardedCall([&]() -> HRESULT {
         const std::string name = Utf16ToUtf8(WideView(szName));
         ComPtr<sOPCGroup> group;
         {
@@ -82,11 +82,7 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
         *phServerGroup = group->ServerHandle();
         *pRevisedUpdateRate = group->UpdateRate();
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LCID, LPWSTR* ppString) {
@@ -206,14 +202,12 @@ HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LPWSTR* ppString) {
 }
 
 HRESULT sOPCDataAccess::SetClientName(LPCWSTR szName) {
-    try {
+    return GuardedCall([&]() -> HRESULT {
         std::string name = Utf16ToUtf8(WideView(szName));
         const std::lock_guard lock(client_mutex_);
         FClientName = std::move(name);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 // ---- IOPCServerPublicGroups ----

@@ -1,9 +1,8 @@
 // sOPCDataAccess: browsing the address space (IOPCBrowseServerAddressSpace) and item properties
 // (IOPCItemProperties).
 
-#include <new>
-
 #include "platform/com/bstr.h"
+#include "platform/com/guarded_call.h"
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
 #include "trelmo/opc/data_access.h"
@@ -50,17 +49,13 @@ HRESULT sOPCDataAccess::BrowseOPCItemIDs(OPCBROWSETYPE dwBrowseFilterType, LPCWS
     if (ppIEnumString == nullptr)
         return E_INVALIDARG;
     *ppIEnumString = nullptr;
-    try {
+    return GuardedCall([&]() -> HRESULT {
         std::vector<std::u16string> names;
         for (const std::string& name : FOPCBrowse.BrowseOPCItems(dwBrowseFilterType))
             names.push_back(Utf8ToUtf16(name));
         *ppIEnumString = MakeStringEnumerator(std::move(names)).Detach();
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR* szItemID) {
@@ -74,7 +69,7 @@ HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING* ppIEnu
     if (ppIEnumString == nullptr)
         return E_INVALIDARG;
     *ppIEnumString = nullptr;
-    try {
+    return GuardedCall([&]() -> HRESULT {
         const sOPCNode* node = context_.root.GetOPCNode(Text(szItemID), -1);
         if (node == nullptr)
             return E_UNEXPECTED;
@@ -85,9 +80,7 @@ HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING* ppIEnu
             paths.push_back(Utf8ToUtf16(path));
         *ppIEnumString = MakeStringEnumerator(std::move(paths)).Detach();
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT sOPCDataAccess::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCount, DWORD** ppPropertyIDs,

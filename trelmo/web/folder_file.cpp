@@ -1,22 +1,10 @@
 #include "trelmo/web/folder_file.h"
 
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
 namespace trelmo {
 namespace {
-
-// Non-blocking, so a FIFO in the folder cannot hold a server thread; it has no effect on files.
-constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 bool Has_Parent_Segment(std::string_view path) {
     std::size_t start = 0;
@@ -28,20 +16,6 @@ bool Has_Parent_Segment(std::string_view path) {
             return false;
         start = end + 1;
     }
-}
-
-std::optional<platform::UniqueFd> Regular_File(platform::UniqueFd fd) {
-    struct stat status {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return fd;
-}
-
-std::optional<std::string> Real_Path(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real)
-        return std::nullopt;
-    return std::string(real.get());
 }
 
 }  // namespace
@@ -58,31 +32,6 @@ std::optional<std::string> Path_In_Folder(std::string_view document) {
         document.size() >= PATH_MAX)
         return std::nullopt;
     return std::string(document);
-}
-
-std::optional<platform::UniqueFd> Open_In_Folder(const std::filesystem::path& folder,
-                                                 const std::string& relative) {
-    const platform::UniqueFd dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.Valid())
-        return std::nullopt;
-    open_how how{};
-    how.flags = kOpenFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, dir.Get(), relative.c_str(), &how, sizeof how);
-    // Older kernels, and sandboxes that filter the call, leave the check to the canonical path.
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
-        return Open_In_Folder_Canonical(folder, relative);
-    return Regular_File(platform::UniqueFd(static_cast<int>(fd)));
-}
-
-std::optional<platform::UniqueFd> Open_In_Folder_Canonical(const std::filesystem::path& folder,
-                                                           const std::string& relative) {
-    const std::optional<std::string> root = Real_Path(folder.string());
-    const std::optional<std::string> target = Real_Path((folder / relative).string());
-    if (!root || !target || !target->starts_with(*root + "/"))
-        return std::nullopt;
-    // The canonical path has no links left; one appearing since the check is not followed.
-    return Regular_File(platform::UniqueFd(::open(target->c_str(), kOpenFlags | O_NOFOLLOW)));
 }
 
 }  // namespace trelmo

@@ -1,14 +1,12 @@
 #include "trelmo/web/static_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "platform/files/confined_open.h"
+#include "platform/files/open_file.h"
 #include "trelmo/web/folder_file.h"
 #include "trelmo/web/text_body.h"
 
@@ -31,39 +29,18 @@ bool Is_Picture(std::string_view type) {
     return type.starts_with("image/");
 }
 
-std::optional<std::string> Read_All(const platform::UniqueFd& fd) {
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0 || static_cast<std::size_t>(status.st_size) > kMaxTextFile)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 WebAnswer File_Answer(const std::filesystem::path& web_folder, const std::string& relative,
                       std::string_view type) {
     WebAnswer answer;
     if (type.empty())
         return answer;
-    std::optional<platform::UniqueFd> file = Open_In_Folder(web_folder, relative);
+    std::optional<platform::UniqueFd> file = platform::Open_In_Folder(web_folder, relative);
     if (!file)
         return answer;
     if (Is_Picture(type)) {
         answer.content = (web_folder / relative).string();
         answer.picture = std::make_shared<const platform::UniqueFd>(std::move(*file));
-    } else if (const std::optional<std::string> bytes = Read_All(*file)) {
+    } else if (const std::optional<std::string> bytes = platform::Read_From_Start(*file, kMaxTextFile)) {
         answer.content = Text_Body(*bytes);
     }
     answer.content_type = type;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/codepage/cp1251.h"
+#include "platform/codepage/utf8.h"
 
 namespace trelmo {
 namespace {
@@ -12,24 +13,6 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-
-void Append_Utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // UTF-16 without its mark; an unpaired surrogate or an odd last byte becomes U+FFFD.
 std::string Utf16_To_Utf8(std::string_view bytes, bool big_endian) {
@@ -45,15 +28,15 @@ std::string Utf16_To_Utf8(std::string_view bytes, bool big_endian) {
         if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                Append_Utf8(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                platform::AppendUtf8(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        Append_Utf8(text, u >= 0xD800 && u < 0xE000 ? char32_t{0xFFFD} : char32_t{u});
+        platform::AppendUtf8(text, u >= 0xD800 && u < 0xE000 ? char32_t{0xFFFD} : char32_t{u});
     }
     if (i < bytes.size())
-        Append_Utf8(text, 0xFFFD);
+        platform::AppendUtf8(text, 0xFFFD);
     return text;
 }
 

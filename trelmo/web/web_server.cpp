@@ -1,19 +1,16 @@
 #include "trelmo/web/web_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "platform/fdwait/unique_fd.h"
+#include "platform/files/open_file.h"
+#include "platform/tcp/tcp_listener.h"
 #include "trelmo/web/header_deadlines.h"
 #include "trelmo/web/request_target.h"
 
@@ -65,14 +62,14 @@ MHD_Response* Text_Response(const std::string& text) {
 }
 
 MHD_Response* Picture_Response(const platform::UniqueFd& file) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || status.st_size == 0)
+    const std::optional<uint64_t> size = platform::File_Size(file);
+    if (!size || *size == 0)
         return Text_Response("");
     // The library closes its own copy when the answer is sent.
-    const int copy = ::fcntl(file.Get(), F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
+    platform::UniqueFd copy = platform::Duplicate(file);
+    if (!copy.Valid())
         return nullptr;
-    return MHD_create_response_from_fd64(static_cast<uint64_t>(status.st_size), copy);
+    return MHD_create_response_from_fd64(*size, copy.Release());
 }
 
 MHD_Result Send(MHD_Connection* connection, unsigned status, MHD_Response* response) {
@@ -108,28 +105,6 @@ MHD_Result Answer(const WebSite& site, const std::string& raw_target, MHD_Connec
     return Send(connection, answer.content.empty() ? MHD_HTTP_NOT_FOUND : MHD_HTTP_OK, response);
 }
 
-std::optional<std::string> Socket_Address(const std::string& address, int32_t port, sockaddr_storage& storage,
-                                          socklen_t& length) {
-    storage = {};
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (address.empty() || ::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-        if (address.empty())
-            v4->sin_addr.s_addr = htonl(INADDR_ANY);
-        length = sizeof *v4;
-        return std::nullopt;
-    }
-    if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(static_cast<uint16_t>(port));
-        length = sizeof *v6;
-        return std::nullopt;
-    }
-    return "web server: address \"" + address + "\" is no IP address";
-}
-
 std::string Place(const std::string& address, int32_t port) {
     return "web server: " + (address.empty() ? std::string() : "address " + address + " ") + "port " +
            std::to_string(port);
@@ -156,20 +131,19 @@ class WebServer::Serving {
     }
 
     // Takes over `listener`, which the daemon closes when it stops.
-    bool Run(int listener, int family) {
-        const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | (family == AF_INET6 ? MHD_USE_IPv6 : 0);
+    bool Run(platform::UniqueFd listener, bool ipv6) {
+        const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | (ipv6 ? MHD_USE_IPv6 : 0);
         daemon_ = MHD_start_daemon(
-            flags, 0, nullptr, nullptr, &Serving::On_Request, this, MHD_OPTION_LISTEN_SOCKET, listener,
+            flags, 0, nullptr, nullptr, &Serving::On_Request, this, MHD_OPTION_LISTEN_SOCKET, listener.Get(),
             MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
             MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connections_per_address,
             MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.idle_time.count()),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION,
             &Serving::On_Connection, this, MHD_OPTION_URI_LOG_CALLBACK, &Serving::On_Target, this,
             MHD_OPTION_NOTIFY_COMPLETED, &Serving::On_Completed, this, MHD_OPTION_END);
-        if (daemon_ == nullptr) {
-            ::close(listener);
+        if (daemon_ == nullptr)
             return false;
-        }
+        listener.Release();
         watchdog_ = std::thread([this] { Drop_Late_Clients(); });
         return true;
     }
@@ -196,7 +170,7 @@ class WebServer::Serving {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopping_) {
             for (const int fd : deadlines_.Take_Late(Clock::now()))
-                ::shutdown(fd, SHUT_RDWR);
+                platform::Shut_Down(fd);
             if (const std::optional<Clock::time_point> next = deadlines_.Earliest())
                 wake_.wait_until(lock, *next);
             else
@@ -291,22 +265,16 @@ std::optional<std::string> WebServer::Start(int32_t port, const WebSite& site, c
         return "web server: port " + std::to_string(port) + " is outside 1..65535";
     if (Active() && port == port_ && address == address_)
         return std::nullopt;
-    sockaddr_storage place{};
-    socklen_t length = 0;
-    if (std::optional<std::string> problem = Socket_Address(address, port, place, length))
-        return problem;
-
-    platform::UniqueFd listener(::socket(place.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    const int yes = 1;
-    // Plain SO_REUSEADDR: a port in use by another server must fail, not be shared.
-    if (!listener.Valid() || ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
-        ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&place), length) != 0 ||
-        ::listen(listener.Get(), SOMAXCONN) != 0)
+    const std::optional<platform::HostAddress> place = platform::Numeric_Address(address, static_cast<uint16_t>(port));
+    if (!place)
+        return "web server: address \"" + address + "\" is no IP address";
+    const platform::UniqueFd listener = platform::Listen_At(*place);
+    if (!listener.Valid())
         return Place(address, port) + ": " + std::strerror(errno);
 
     auto serving = std::make_unique<Serving>(site, limits_);
     // The daemon gets a copy of its own to close.
-    if (!serving->Run(::fcntl(listener.Get(), F_DUPFD_CLOEXEC, 0), place.ss_family))
+    if (!serving->Run(platform::Duplicate(listener), platform::Is_Ipv6(*place)))
         return Place(address, port) + ": the server could not start";
     serving_ = std::move(serving);
     port_ = port;

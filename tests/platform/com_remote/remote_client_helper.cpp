@@ -16,6 +16,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
+#include "platform/com/data_change_callback.h"
 #include "platform/com/opc_common_interfaces.h"
 #include "platform/com/opc_io_interfaces.h"
 #include "platform/com/opc_server_interfaces.h"
@@ -26,18 +27,12 @@ using namespace platform;
 
 namespace {
 
-class Sink : public ComObject<IOPCDataCallback, IOPCShutdown> {
+class Sink : public ComObject<DataChangeCallback, IOPCShutdown> {
   public:
     HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
                          HRESULT*) override {
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
     HRESULT ShutdownRequest(LPCWSTR) override { return S_OK; }
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/com/com_object.h"
 #include "platform/com/connection_point_interfaces.h"
+#include "platform/com/data_change_callback.h"
 #include "platform/com/opc_common_interfaces.h"
 #include "platform/com/opc_io_interfaces.h"
 #include "platform/com/utf16.h"
@@ -16,7 +17,7 @@
 
 namespace platform {
 
-class RecordingSink : public ComObject<IOPCDataCallback, IOPCShutdown> {
+class RecordingSink : public ComObject<DataChangeCallback, IOPCShutdown> {
   public:
     HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD dwCount, OPCHANDLE* phClientItems,
                          VARIANT* pvValues, WORD* pwQualities, FILETIME*, HRESULT*) override {
@@ -32,12 +33,6 @@ class RecordingSink : public ComObject<IOPCDataCallback, IOPCShutdown> {
         }
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override {
-        return S_OK;
-    }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
-    HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
     HRESULT ShutdownRequest(LPCWSTR szReason) override {
         std::lock_guard lock(mutex_);
         shutdowns_.push_back(Utf16ToUtf8(WideView(szReason)));

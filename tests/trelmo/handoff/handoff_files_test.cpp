@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "platform/datetime/ole_date.h"
+#include "platform/files/no_replace_rename.h"
 #include "tests/support/temp_dir.h"
 #include "tests/trelmo/web/meter_tables.h"
 #include "trelmo/handoff/handoff_files.h"
 #include "trelmo/handoff/handoff_queue.h"
-#include "trelmo/handoff/no_replace_rename.h"
 
 namespace trelmo {
 namespace {
@@ -213,7 +213,7 @@ TEST_F(HandoffPassTest, LoaderRunningAlongsideGetsEveryBlockOnceInOrder) {
 }
 
 struct RenameCase {
-    RenameMethod method;
+    platform::RenameMethod method;
     const char* name;
 };
 
@@ -228,7 +228,7 @@ class NoReplaceRenameTest : public ::testing::TestWithParam<RenameCase> {
 
 TEST_P(NoReplaceRenameTest, RenamesOntoAFreeName) {
     dir.Write("from", "new");
-    EXPECT_EQ(Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), 0);
+    EXPECT_EQ(platform::Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), 0);
     EXPECT_EQ(dir.Read("to"), "new");
     EXPECT_FALSE(std::filesystem::exists(dir.File("from")));
 }
@@ -236,20 +236,20 @@ TEST_P(NoReplaceRenameTest, RenamesOntoAFreeName) {
 TEST_P(NoReplaceRenameTest, NeverReplacesAnExistingFile) {
     dir.Write("from", "new");
     dir.Write("to", "published meanwhile");
-    EXPECT_EQ(Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), EEXIST);
+    EXPECT_EQ(platform::Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), EEXIST);
     EXPECT_EQ(dir.Read("to"), "published meanwhile");
     EXPECT_EQ(dir.Read("from"), "new");
 }
 
 TEST_P(NoReplaceRenameTest, MissingSourceIsReported) {
-    EXPECT_EQ(Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), ENOENT);
+    EXPECT_EQ(platform::Rename_No_Replace(dir.File("from"), dir.File("to"), GetParam().method), ENOENT);
     EXPECT_FALSE(std::filesystem::exists(dir.File("to")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, NoReplaceRenameTest,
-                         ::testing::Values(RenameCase{RenameMethod::no_replace, "no_replace"},
-                                           RenameCase{RenameMethod::link, "link"},
-                                           RenameCase{RenameMethod::test_then_rename, "test_then_rename"}),
+                         ::testing::Values(RenameCase{platform::RenameMethod::no_replace, "no_replace"},
+                                           RenameCase{platform::RenameMethod::link, "link"},
+                                           RenameCase{platform::RenameMethod::test_then_rename, "test_then_rename"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/files/confined_open.h"
 #include "tests/trelmo/web/direct_source.h"
 #include "tests/trelmo/web/meter_tables.h"
 #include "tests/trelmo/web/web_folder_fixture.h"
@@ -142,8 +143,8 @@ class OpenInFolderTest : public ::testing::TestWithParam<OpenCase> {
 
 // The kernel's check and the canonical-path check agree on links in and out of the folder.
 TEST_P(OpenInFolderTest, BothChecksAgree) {
-    EXPECT_EQ(Open_In_Folder(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
-    EXPECT_EQ(Open_In_Folder_Canonical(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
+    EXPECT_EQ(platform::Open_In_Folder(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
+    EXPECT_EQ(platform::Open_In_Folder_Canonical(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenInFolderTest,

@@ -1,4 +1,4 @@
-#include "trelmo/handoff/no_replace_rename.h"
+#include "platform/files/no_replace_rename.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace trelmo {
+namespace platform {
 namespace {
 
 bool Unsupported(int error) {
@@ -53,4 +53,4 @@ int Rename_No_Replace(const std::string& from, const std::string& to, RenameMeth
     return EINVAL;
 }
 
-}  // namespace trelmo
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace trelmo {
+namespace platform {
 
 // How the rename is done: by the kernel's no-replace rename; by a hard link to the new name and
 // removal of the old one (file systems without the former); by a test for the new name and a plain
@@ -16,4 +16,4 @@ enum class RenameMethod { no_replace, link, test_then_rename };
 int Rename_No_Replace(const std::string& from, const std::string& to,
                       RenameMethod first = RenameMethod::no_replace);
 
-}  // namespace trelmo
+}  // namespace platform
