@@ -58,7 +58,9 @@ class CountingChannel final : public Channel {
     void Start() override { line_->Start(); }
     bool Open_Port() override { return line_->Open_Port(); }
     bool Setup_Port(TSET4TM& meter) override { return line_->Setup_Port(meter); }
-    void Set_Timeouts(int mode, const TSET4TM& meter) override { line_->Set_Timeouts(mode, meter); }
+    void Set_Timeouts(trelmo::TimeoutMode mode, const TSET4TM& meter) override {
+        line_->Set_Timeouts(mode, meter);
+    }
     void Set_Timeout_Profil(int milliseconds) override { line_->Set_Timeout_Profil(milliseconds); }
     void Send_Packet(const std::string& frame) override {
         bytes += frame.size();

@@ -91,8 +91,6 @@ class TOpros_device {
     int32_t Tekush_Nomer = 0;
     bool Main_Alarm = false;  // the link check of the current meter failed
     AnswerState Answer;       // sr, Alarm, FlagError, New_String_ValueInThread, E_peresch
-    std::string KodKomandi_Tek;
-    int32_t GlobalNomerOfParam = 0;
     int32_t NomerOf_Tag_OPC_of_Param = 0;
     int32_t NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = 0;  // 0 for "Alarm" and the poll marks
     double NewValueInThread = 0;
@@ -108,10 +106,7 @@ class TOpros_device {
     std::string Tek_Nomer_telefona;
     std::string Tek_Stroka_inicializ;
     bool connect_GSM = false;
-    bool Dis_connect_GSM = false;
     bool thread_GSM_Alarm = false;
-    bool First_opros = false;
-    bool Now_reading_ComPort = false;
 
     // Power profile of the meter being downloaded.
     ProfileRecords Profil;

@@ -59,9 +59,9 @@ bool SerialChannel::Setup_Port(TSET4TM& meter) {
     return configured;
 }
 
-void SerialChannel::Set_Timeouts(int mode, const TSET4TM& meter) {
+void SerialChannel::Set_Timeouts(TimeoutMode mode, const TSET4TM& meter) {
     const std::optional<ModemTimeouts> modem = modem_.Bound_Timeouts();
-    if (mode == 1 && modem)
+    if (mode == TimeoutMode::Modem && modem)
         port_.SetTimeouts(Modem_Dialogue_Timeouts(modem->Timeout_Wait_otvet_from_GSMmodem));
     else
         port_.SetTimeouts(Exchange_Timeouts(meter, meter.Timeout));

@@ -30,7 +30,7 @@ class SerialChannel final : public Channel {
     bool Open_Port() override;
     std::string Open_Error() const override { return open_error_; }
     bool Setup_Port(TSET4TM& meter) override;
-    void Set_Timeouts(int mode, const TSET4TM& meter) override;
+    void Set_Timeouts(TimeoutMode mode, const TSET4TM& meter) override;
     void Set_Timeout_Profil(int milliseconds) override;
     void Send_Packet(const std::string& frame) override;
     std::string Read_Packet() override;

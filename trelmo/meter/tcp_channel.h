@@ -32,7 +32,7 @@ class TcpChannel final : public Channel {
     void Start() override;
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(TimeoutMode, const TSET4TM&) override {}
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string& frame) override;
     std::string Read_Packet() override;

@@ -19,7 +19,7 @@ class SilentChannel final : public Channel {
   public:
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(TimeoutMode, const TSET4TM&) override {}
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string&) override {}
     std::string Read_Packet() override { return {}; }
