@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "tests/support/child_process.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -201,7 +201,7 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
     trelmo::Build_Catalogue(*catalogue, false);
     trelmo::Settings settings;
     settings.Fast_Frame_End = fast_frame_end;
-    trelmo::SystemClock clock;
+    platform::SystemClock clock;
     std::atomic<bool> started{true};
     std::atomic<bool> on{true};
     TimingSink sink(tables, *catalogue, scenario.meters);

@@ -9,7 +9,7 @@
 
 namespace trelmo {
 
-GsmModemLink::GsmModemLink(ModemList& list, Clock& clock, bool logging,
+GsmModemLink::GsmModemLink(ModemList& list, platform::TimeSource& clock, bool logging,
                            const std::filesystem::path& log_folder, const std::atomic<bool>& Opros_On)
     : list_(list),
       logs_(logging, log_folder, clock, Opros_On),

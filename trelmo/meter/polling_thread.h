@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "trelmo/meter/answer_state.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/profile_records.h"
@@ -30,7 +30,7 @@ namespace trelmo {
 // What a polling thread takes from the program.
 struct PollingContext {
     ValueSink& sink;
-    Clock& clock;
+    platform::TimeSource& clock;
     // Each thread holds its own reference: a new polling run may rebuild the catalogue while a
     // thread of the old run still finishes its step.
     std::shared_ptr<const Catalogue> catalogue;
@@ -65,7 +65,7 @@ class TOpros_device {
     bool Polling_On() const { return context_.Opros_On; }
     ExchangeLog& Exchange_Log() { return *log_; }
     Channel& Port_Channel() { return *channel_; }
-    Clock& Thread_Clock() { return context_.clock; }
+    platform::TimeSource& Thread_Clock() { return context_.clock; }
 
     // Filled by the creator before Start().
     int32_t Number_of_Thread = 0;

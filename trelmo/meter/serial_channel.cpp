@@ -21,7 +21,8 @@ bool Device_Gone(std::error_code error) {
 }  // namespace
 
 SerialChannel::SerialChannel(std::string Port, platform::DeviceNameTable device_names,
-                             const Settings& settings, Clock& clock, ExchangeLog& log, ModemLink& modem)
+                             const Settings& settings, platform::TimeSource& clock, ExchangeLog& log,
+                             ModemLink& modem)
     : Port_(std::move(Port)),
       device_names_(std::move(device_names)),
       Timeout_Obmen_(settings.Timeout_Merc230),

@@ -70,8 +70,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TOPCForm::TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                   WindowServices services, ChannelFactory channels)
+TOPCForm::TOPCForm(std::filesystem::path program_dir, platform::TimeSource& clock,
+                   MainThreadCall& main_thread, WindowServices services, ChannelFactory channels)
     : program_dir_(std::move(program_dir)),
       clock_(clock),
       services_(services),

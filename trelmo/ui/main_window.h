@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/clock/clock.h"
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/gsm/modem_list.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/ui/operator_dialogs.h"
 #include "trelmo/ui/server_link.h"
 #include "trelmo/ui/value_grid.h"
@@ -47,7 +47,7 @@ struct WindowServices {
 
 class TOPCForm final : public QMainWindow {
   public:
-    TOPCForm(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
+    TOPCForm(std::filesystem::path program_dir, platform::TimeSource& clock, MainThreadCall& main_thread,
              WindowServices services, ChannelFactory channels = {});
     ~TOPCForm() override;
 
@@ -110,7 +110,7 @@ class TOPCForm final : public QMainWindow {
     std::string File(const char* name) const;
 
     std::filesystem::path program_dir_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     WindowServices services_;
     ValueGrid grid_;
     std::unique_ptr<PollingControl> control_;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -34,7 +34,7 @@ class DiscardingSink final : public ValueSink {
 // What an unstarted thread's context refers to.
 struct IdleThreadContext {
     DiscardingSink sink;
-    SystemClock clock;
+    platform::SystemClock clock;
     std::atomic<bool> Opros_Started{true};
     std::atomic<bool> Opros_On{true};
     std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
