@@ -30,9 +30,9 @@ class GsmModemLink final : public ModemLink {
     int32_t Find_Modem(const std::string& Port, int32_t Number_of_Thread) override;
     void Begin_Session(int32_t nomer_gsm_modem) override;
     bool Calls_Several_Numbers(int32_t nomer_gsm_modem) override;
-    void Check_Registration(TOpros_device& thread) override;
-    bool Dial(TOpros_device& thread) override;
-    bool Finish_Pass(TOpros_device& thread) override;
+    void Check_Registration(const ModemCall& call) override;
+    bool Dial(const ModemCall& call) override;
+    bool Finish_Pass(const ModemCall& call) override;
     std::optional<ModemTimeouts> Bound_Timeouts() override;
     std::string Filter_Outgoing(const std::string& frame) override;
     std::string Filter_Incoming(const std::string& answer) override;

@@ -109,7 +109,7 @@ void TOpros_device::Cycle() {
     if (!Opros_avtomat)
         All_DEVs_opros_po_zaprosu = true;
     Bind_Modem();
-    modem_->Check_Registration(*this);
+    modem_->Check_Registration(Modem_Call());
     Tekush_Nomer = 1;
     if (Kol_Devices_In_Thread > 0 && Open_Channel())
         channel_->Setup_Port(SET4_Thread[1]);  // a failure shows at the meter's own poll
@@ -162,16 +162,27 @@ void TOpros_device::Bind_Modem() {
     nomer_gsm_modem = modem_->Find_Modem(Port, Number_of_Thread);
 }
 
+ModemCall TOpros_device::Modem_Call() {
+    return ModemCall{*channel_,
+                     context_.clock,
+                     Number_of_Thread,
+                     [this] { return context_.Opros_On && !Terminated(); },
+                     Tek_Nomer_telefona,
+                     Tek_Stroka_inicializ,
+                     All_DEVs_opros_po_zaprosu,
+                     Must_opros_thread};
+}
+
 void TOpros_device::Direct_Pass() {
-    modem_->Check_Registration(*this);
-    connect_GSM = modem_->Dial(*this);
+    modem_->Check_Registration(Modem_Call());
+    connect_GSM = modem_->Dial(Modem_Call());
     for (int32_t slot = 1; slot <= Kol_Devices_In_Thread && !Terminated(); ++slot) {
         Pause(milliseconds(1));
         thread_GSM_Alarm = false;
         Poll_Slot(slot);
     }
     Pause_Between_Passes();
-    modem_->Finish_Pass(*this);
+    modem_->Finish_Pass(Modem_Call());
 }
 
 void TOpros_device::Telephone_Pass() {
@@ -192,7 +203,7 @@ void TOpros_device::Telephone_Pass() {
         if (call) {
             channel_->Set_Timeouts(TimeoutMode::Modem, first_meter);
             Must_End_Opros = false;
-            connect_GSM = modem_->Dial(*this);
+            connect_GSM = modem_->Dial(Modem_Call());
             channel_->Set_Timeouts(TimeoutMode::Meter, first_meter);
         }
         Out_Value(first_item + r, connect_GSM ? 0 : 1, group.Nomer_in_OPC, 0);
@@ -206,7 +217,7 @@ void TOpros_device::Telephone_Pass() {
         if (call || Must_End_Opros) {
             group.Must_connect = false;
             channel_->Set_Timeouts(TimeoutMode::Modem, first_meter);
-            modem_->Finish_Pass(*this);
+            modem_->Finish_Pass(Modem_Call());
             channel_->Set_Timeouts(TimeoutMode::Meter, first_meter);
             Must_End_Opros = false;
         }

@@ -62,11 +62,6 @@ class TOpros_device {
     // Waits for the thread to end; the program joins every thread it started.
     void Join();
 
-    bool Polling_On() const { return context_.Opros_On; }
-    ExchangeLog& Exchange_Log() { return *log_; }
-    Channel& Port_Channel() { return *channel_; }
-    platform::TimeSource& Thread_Clock() { return context_.clock; }
-
     // Filled by the creator before Start().
     int32_t Number_of_Thread = 0;
     std::string Port;  // channel text: serial device or IP address
@@ -115,6 +110,8 @@ class TOpros_device {
     void Run();
     void Cycle();
     void Bind_Modem();
+    // What the modem dialogue sees of this thread.
+    ModemCall Modem_Call();
     void Direct_Pass();
     void Telephone_Pass();
     void Poll_Slot(int32_t slot);

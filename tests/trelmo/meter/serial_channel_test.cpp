@@ -33,9 +33,9 @@ class BracketLink final : public ModemLink {
     int32_t Find_Modem(const std::string&, int32_t) override { return 1; }
     void Begin_Session(int32_t) override {}
     bool Calls_Several_Numbers(int32_t) override { return false; }
-    void Check_Registration(TOpros_device&) override {}
-    bool Dial(TOpros_device&) override { return true; }
-    bool Finish_Pass(TOpros_device&) override { return false; }
+    void Check_Registration(const ModemCall&) override {}
+    bool Dial(const ModemCall&) override { return true; }
+    bool Finish_Pass(const ModemCall&) override { return false; }
     std::optional<ModemTimeouts> Bound_Timeouts() override { return timeouts_; }
     std::string Filter_Outgoing(const std::string& frame) override { return "[" + frame + "]"; }
     std::string Filter_Incoming(const std::string& answer) override {
