@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/model/catalogue.h"
 #include "trelmo/model/tables.h"
 #include "trelmo/opc/group_timer.h"
@@ -23,7 +23,7 @@ namespace bench {
 inline constexpr int kFirstTag = 701;
 
 // Monotonic time moves when the benchmark says, or with the real clock for the timer thread.
-class BenchClock final : public trelmo::Clock {
+class BenchClock final : public platform::TimeSource {
   public:
     explicit BenchClock(bool real) : real_(real) {}
     std::chrono::steady_clock::time_point Monotonic() override {

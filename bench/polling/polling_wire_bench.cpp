@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "tests/support/child_process.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -58,7 +58,9 @@ class CountingChannel final : public Channel {
     void Start() override { line_->Start(); }
     bool Open_Port() override { return line_->Open_Port(); }
     bool Setup_Port(TSET4TM& meter) override { return line_->Setup_Port(meter); }
-    void Set_Timeouts(int mode, const TSET4TM& meter) override { line_->Set_Timeouts(mode, meter); }
+    void Set_Timeouts(trelmo::TimeoutMode mode, const TSET4TM& meter) override {
+        line_->Set_Timeouts(mode, meter);
+    }
     void Set_Timeout_Profil(int milliseconds) override { line_->Set_Timeout_Profil(milliseconds); }
     void Send_Packet(const std::string& frame) override {
         bytes += frame.size();
@@ -199,7 +201,7 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
     trelmo::Build_Catalogue(*catalogue, false);
     trelmo::Settings settings;
     settings.Fast_Frame_End = fast_frame_end;
-    trelmo::SystemClock clock;
+    platform::SystemClock clock;
     std::atomic<bool> started{true};
     std::atomic<bool> on{true};
     TimingSink sink(tables, *catalogue, scenario.meters);

@@ -6,7 +6,7 @@
 namespace trelmo {
 
 ChannelFactory Real_Channels(const Settings& settings, const platform::DeviceNameTable& device_names,
-                             Clock& clock) {
+                             platform::TimeSource& clock) {
     return [settings, device_names, &clock](const ThreadChannel& thread, ExchangeLog& log,
                                             ModemLink& modem) -> std::unique_ptr<Channel> {
         if (thread.RTU_TCP_Thread == 1)

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock/clock.h"
 #include "platform/serial/device_name.h"
 #include "trelmo/app/thread_binding.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/model/settings.h"
@@ -21,6 +21,6 @@ using ChannelFactory =
 // The real channels: TcpChannel for a TCP thread, SerialChannel with the device names otherwise.
 // The clock must outlive the channels; the settings and names are copied.
 ChannelFactory Real_Channels(const Settings& settings, const platform::DeviceNameTable& device_names,
-                             Clock& clock);
+                             platform::TimeSource& clock);
 
 }  // namespace trelmo

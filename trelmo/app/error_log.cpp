@@ -40,7 +40,8 @@ std::string Error_Log_Line(double now, const std::string& message, const std::st
            " . Class Name = " + class_name;
 }
 
-void Run_Logging_Exceptions(const std::string& path, Clock& clock, const std::function<void()>& work) {
+void Run_Logging_Exceptions(const std::string& path, platform::TimeSource& clock,
+                            const std::function<void()>& work) {
     try {
         work();
     } catch (...) {

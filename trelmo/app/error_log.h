@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 
 namespace trelmo {
 
@@ -15,6 +15,7 @@ std::string Error_Log_Line(double now, const std::string& message, const std::st
 
 // Runs `work`; an exception escaping it is appended to the log at `path` (with its C++ type name)
 // and goes no further. A failed write of the log is ignored.
-void Run_Logging_Exceptions(const std::string& path, Clock& clock, const std::function<void()>& work);
+void Run_Logging_Exceptions(const std::string& path, platform::TimeSource& clock,
+                            const std::function<void()>& work);
 
 }  // namespace trelmo

@@ -6,19 +6,19 @@
 #include <memory>
 #include <utility>
 
+#include "platform/clock/clock.h"
 #include "trelmo/app/local_server.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/app/polling_timers.h"
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/opc/grid_writer.h"
 #include "trelmo/opc/opc_server.h"
 
 namespace trelmo {
 
 int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
-    SystemClock clock;
+    platform::SystemClock clock;
     QtMainThreadCall main_thread;
     NullGridWriter grid;
     PollingControl control(program_dir, clock, main_thread, grid);

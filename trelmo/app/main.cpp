@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/instance/program_folder.h"
@@ -27,7 +28,6 @@
 #include "trelmo/app/program_folder.h"
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/opc/opc_server.h"
 #include "trelmo/ui/logging_application.h"
 #include "trelmo/ui/main_window.h"
@@ -100,7 +100,7 @@ int Unregister(const trelmo::CommandLine& options) {
 }
 
 int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
-    trelmo::SystemClock clock;
+    platform::SystemClock clock;
     trelmo::LoggingApplication app(argc, argv, clock);
     // The window lives in the notification area: closing a dialog while it is hidden must not end
     // the program; only the window's own close does.

@@ -23,7 +23,7 @@ std::size_t Index(int32_t i) {
 
 }  // namespace
 
-OperatorServices::OperatorServices(std::filesystem::path program_dir, Clock& clock,
+OperatorServices::OperatorServices(std::filesystem::path program_dir, platform::TimeSource& clock,
                                    MainThreadCall& main_thread, ChannelFactory channels)
     : control_(std::move(program_dir), clock, main_thread, grid_, std::move(channels)),
       timers_(control_, clock) {}

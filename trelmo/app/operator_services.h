@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/app/polling_timers.h"
 #include "trelmo/gsm/modem_list.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/model/polling_group.h"
 #include "trelmo/model/tables.h"
 #include "trelmo/opc/grid_writer.h"
@@ -30,8 +30,8 @@ class OperatorServices {
     using ModemEdit = std::function<void(TGSMmodem&, int32_t Kol_Modems)>;
 
     // As PollingControl; the clock and call must outlive the services.
-    OperatorServices(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                     ChannelFactory channels = {});
+    OperatorServices(std::filesystem::path program_dir, platform::TimeSource& clock,
+                     MainThreadCall& main_thread, ChannelFactory channels = {});
     OperatorServices(const OperatorServices&) = delete;
     OperatorServices& operator=(const OperatorServices&) = delete;
 

@@ -64,8 +64,8 @@ bool Same_File(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-PollingControl::PollingControl(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                               GridWriter& grid, ChannelFactory channels)
+PollingControl::PollingControl(std::filesystem::path program_dir, platform::TimeSource& clock,
+                               MainThreadCall& main_thread, GridWriter& grid, ChannelFactory channels)
     : program_dir_(std::move(program_dir)),
       clock_(clock),
       main_thread_(main_thread),

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/serial/device_name.h"
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/group_schedule.h"
@@ -22,7 +23,6 @@
 #include "trelmo/gsm/modem_list.h"
 #include "trelmo/handoff/handoff_queue.h"
 #include "trelmo/handoff/handoff_timer.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/polling_thread.h"
 #include "trelmo/meter/value_sink.h"
 #include "trelmo/model/catalogue.h"
@@ -48,8 +48,8 @@ class PollingControl final : private ValueSink {
 
     // The lists, settings and logs live in `program_dir`. Without `channels` the threads get the real
     // serial and TCP channels. The clock, call and grid must outlive the control.
-    PollingControl(std::filesystem::path program_dir, Clock& clock, MainThreadCall& main_thread,
-                   GridWriter& grid, ChannelFactory channels = {});
+    PollingControl(std::filesystem::path program_dir, platform::TimeSource& clock,
+                   MainThreadCall& main_thread, GridWriter& grid, ChannelFactory channels = {});
     // Ends and joins every thread still running.
     ~PollingControl() override;
     PollingControl(const PollingControl&) = delete;
@@ -163,7 +163,7 @@ class PollingControl final : private ValueSink {
     void Join_Ended();
 
     std::filesystem::path program_dir_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     MainThreadCall& main_thread_;
     GridWriter& grid_;
     ChannelFactory channels_;

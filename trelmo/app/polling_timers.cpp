@@ -4,7 +4,7 @@
 
 namespace trelmo {
 
-PollingTimers::PollingTimers(PollingControl& control, Clock& clock) {
+PollingTimers::PollingTimers(PollingControl& control, platform::TimeSource& clock) {
     QObject::connect(&main_, &QTimer::timeout, [this, &control, &clock] {
         control.Timer_Step(clock.NowLocal());
         if (after_step_)

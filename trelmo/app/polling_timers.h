@@ -7,8 +7,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/clock/clock.h"
 #include "trelmo/app/polling_control.h"
-#include "trelmo/meter/clock.h"
 
 namespace trelmo {
 
@@ -18,7 +18,7 @@ class PollingTimers {
     static constexpr std::chrono::milliseconds kProfilePeriod{1000};
 
     // The control and clock must outlive the timers.
-    PollingTimers(PollingControl& control, Clock& clock);
+    PollingTimers(PollingControl& control, platform::TimeSource& clock);
 
     // `after_step` runs after each Timer_Step (the window's counters).
     void Start(std::function<void()> after_step = {});

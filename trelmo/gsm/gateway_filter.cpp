@@ -18,7 +18,7 @@ std::string Number(uint32_t n) {
 
 }  // namespace
 
-GatewayFilter::GatewayFilter(ModemList& list, Clock& clock, GsmLogs& logs)
+GatewayFilter::GatewayFilter(ModemList& list, platform::TimeSource& clock, GsmLogs& logs)
     : list_(list), clock_(clock), logs_(logs) {}
 
 bool GatewayFilter::Through_Gateway(int32_t nomer_gsm_modem) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock/clock.h"
 #include "trelmo/gsm/gsm_logs.h"
 #include "trelmo/gsm/modem_list.h"
-#include "trelmo/meter/clock.h"
 
 namespace trelmo {
 
@@ -20,7 +20,7 @@ inline constexpr char kLateAnswer[] = "+++++";
 class GatewayFilter {
   public:
     // The list, clock and logs must outlive the filter.
-    GatewayFilter(ModemList& list, Clock& clock, GsmLogs& logs);
+    GatewayFilter(ModemList& list, platform::TimeSource& clock, GsmLogs& logs);
 
     // The frame in the next packet to the modem's gateway port.
     std::string Wrap_Packet(int32_t nomer_gsm_modem, std::string_view frame);
@@ -39,7 +39,7 @@ class GatewayFilter {
     void Report(int32_t nomer_gsm_modem, const std::string& text, bool logged);
 
     ModemList& list_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     GsmLogs& logs_;
 };
 

@@ -7,7 +7,8 @@
 
 namespace trelmo {
 
-GsmLogs::GsmLogs(bool enabled, std::filesystem::path folder, Clock& clock, const std::atomic<bool>& Opros_On)
+GsmLogs::GsmLogs(bool enabled, std::filesystem::path folder, platform::TimeSource& clock,
+                 const std::atomic<bool>& Opros_On)
     : enabled_(enabled), folder_(std::move(folder)), clock_(clock), Opros_On_(Opros_On) {}
 
 void GsmLogs::Modem_Line(int32_t Number_of_Thread, std::string_view text) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 
 namespace trelmo {
 
@@ -17,7 +17,8 @@ class GsmLogs {
   public:
     // The files lie in `folder`; with `enabled` false none is made. The clock and flag must outlive
     // the logs.
-    GsmLogs(bool enabled, std::filesystem::path folder, Clock& clock, const std::atomic<bool>& Opros_On);
+    GsmLogs(bool enabled, std::filesystem::path folder, platform::TimeSource& clock,
+            const std::atomic<bool>& Opros_On);
 
     void Modem_Line(int32_t Number_of_Thread, std::string_view text);
     void Err_Crc_Line(int32_t nomer_gsm_modem, std::string_view text);
@@ -27,7 +28,7 @@ class GsmLogs {
 
     bool enabled_;
     std::filesystem::path folder_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     const std::atomic<bool>& Opros_On_;
 };
 

@@ -9,7 +9,7 @@
 
 namespace trelmo {
 
-GsmModemLink::GsmModemLink(ModemList& list, Clock& clock, bool logging,
+GsmModemLink::GsmModemLink(ModemList& list, platform::TimeSource& clock, bool logging,
                            const std::filesystem::path& log_folder, const std::atomic<bool>& Opros_On)
     : list_(list),
       logs_(logging, log_folder, clock, Opros_On),
@@ -43,16 +43,16 @@ bool GsmModemLink::Calls_Several_Numbers(int32_t nomer_gsm_modem) {
            });
 }
 
-void GsmModemLink::Check_Registration(TOpros_device& thread) {
-    session_.Check_Registration(thread, nomer_gsm_modem_);
+void GsmModemLink::Check_Registration(const ModemCall& call) {
+    session_.Check_Registration(call, nomer_gsm_modem_);
 }
 
-bool GsmModemLink::Dial(TOpros_device& thread) {
-    return session_.Dial(thread, nomer_gsm_modem_);
+bool GsmModemLink::Dial(const ModemCall& call) {
+    return session_.Dial(call, nomer_gsm_modem_);
 }
 
-bool GsmModemLink::Finish_Pass(TOpros_device& thread) {
-    return session_.Finish_Pass(thread, nomer_gsm_modem_);
+bool GsmModemLink::Finish_Pass(const ModemCall& call) {
+    return session_.Finish_Pass(call, nomer_gsm_modem_);
 }
 
 std::optional<ModemTimeouts> GsmModemLink::Bound_Timeouts() {

@@ -37,66 +37,66 @@ double Seconds_Since(double since, double now) {
 ModemSession::ModemSession(ModemList& list, GsmLogs& logs, GatewayFilter& filter)
     : list_(list), logs_(logs), filter_(filter) {}
 
-bool ModemSession::On(TOpros_device& thread) {
-    return thread.Polling_On() && !thread.Terminated();
+bool ModemSession::On(const ModemCall& call) {
+    return call.Going_On();
 }
 
-bool ModemSession::Wait(TOpros_device& thread, milliseconds duration) {
+bool ModemSession::Wait(const ModemCall& call, milliseconds duration) {
     while (duration > milliseconds::zero()) {
-        if (!On(thread))
+        if (!On(call))
             return false;
         const milliseconds step = std::min(duration, kWaitStep);
-        thread.Thread_Clock().Sleep(step);
+        call.clock.Sleep(step);
         duration -= step;
     }
-    return On(thread);
+    return On(call);
 }
 
-bool ModemSession::Poll_Requested_On_Request(const TOpros_device& thread) {
-    return thread.All_DEVs_opros_po_zaprosu && thread.Must_opros_thread;
+bool ModemSession::Poll_Requested_On_Request(const ModemCall& call) {
+    return call.All_DEVs_opros_po_zaprosu && call.Must_opros_thread;
 }
 
 void ModemSession::Set_Errors(int32_t nomer_gsm_modem, std::string text) {
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) { m.Errors = std::move(text); });
 }
 
-void ModemSession::Modem_Write(TOpros_device& thread, const std::string& text) {
-    if (!On(thread))
+void ModemSession::Modem_Write(const ModemCall& call, const std::string& text) {
+    if (!On(call))
         return;
-    thread.Port_Channel().Write_Raw(text);
-    logs_.Modem_Line(thread.Number_of_Thread, " -> " + Frame_Text(text));
+    call.channel.Write_Raw(text);
+    logs_.Modem_Line(call.Number_of_Thread, " -> " + Frame_Text(text));
 }
 
-std::string ModemSession::Modem_Read(TOpros_device& thread) {
-    if (!On(thread))
+std::string ModemSession::Modem_Read(const ModemCall& call) {
+    if (!On(call))
         return {};
-    std::string text = thread.Port_Channel().Read_Raw(kModemReadLimit);
-    logs_.Modem_Line(thread.Number_of_Thread, " <- " + Frame_Text(text));
+    std::string text = call.channel.Read_Raw(kModemReadLimit);
+    logs_.Modem_Line(call.Number_of_Thread, " <- " + Frame_Text(text));
     return text;
 }
 
-ModemSession::Reply ModemSession::Command(TOpros_device& thread, const std::string& text) {
-    Modem_Write(thread, text);
-    std::string answer = Modem_Read(thread);
+ModemSession::Reply ModemSession::Command(const ModemCall& call, const std::string& text) {
+    Modem_Write(call, text);
+    std::string answer = Modem_Read(call);
     const bool ok = Contains(answer, "OK");
     return {std::move(answer), ok};
 }
 
-void ModemSession::Check_Registration(TOpros_device& thread, int32_t nomer_gsm_modem) {
+void ModemSession::Check_Registration(const ModemCall& call, int32_t nomer_gsm_modem) {
     if (nomer_gsm_modem == 0)
         return;
     const bool due = Modem(nomer_gsm_modem, [](const TGSMmodem& m) { return m.First_Zapusk; }) ||
-                     Registration_Due(thread.Thread_Clock().NowLocal());
+                     Registration_Due(call.clock.NowLocal());
     if (!due)
         return;
     const std::string at = std::string("AT") + kCR;
-    if (Command(thread, at).ok)
+    if (Command(call, at).ok)
         Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
             m.Last_Uspesh_Zapros = at;
             m.Is_otvet = true;
         });
     const std::string creg = std::string("AT+CREG?") + kCR;
-    const Reply reply = Command(thread, creg);
+    const Reply reply = Command(call, creg);
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
         if (!Contains(reply.answer, "CREG")) {
             m.Errors = "GSM-модем не ответил на комнду AT+CREG?";
@@ -110,15 +110,15 @@ void ModemSession::Check_Registration(TOpros_device& thread, int32_t nomer_gsm_m
     });
 }
 
-void ModemSession::Initialise(TOpros_device& thread, int32_t nomer_gsm_modem) {
+void ModemSession::Initialise(const ModemCall& call, int32_t nomer_gsm_modem) {
     const std::string at = std::string("AT") + kCR;
-    if (Command(thread, at).ok)
+    if (Command(call, at).ok)
         Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
             m.Last_Uspesh_Zapros = at;
             m.Is_otvet = true;
         });
     for (const std::string_view c : AT_Init_Commands) {
-        if (!On(thread))
+        if (!On(call))
             return;
         // Only the "AT+CBST=" text is remembered: once the modem is set up, a later dial sends that
         // command alone, and only when its text has changed.
@@ -127,16 +127,15 @@ void ModemSession::Initialise(TOpros_device& thread, int32_t nomer_gsm_modem) {
             if (c == kCbst) {
                 if (m.Stroka_inicializacii.empty())
                     m.Stroka_inicializacii = kDefaultInit;
-                const bool own = m.Zvonit_na_neskolko_GSMmodemov && !thread.Tek_Stroka_inicializ.empty();
-                text =
-                    std::string(kCbst) + (own ? thread.Tek_Stroka_inicializ : m.Stroka_inicializacii) + kCR;
+                const bool own = m.Zvonit_na_neskolko_GSMmodemov && !call.Tek_Stroka_inicializ.empty();
+                text = std::string(kCbst) + (own ? call.Tek_Stroka_inicializ : m.Stroka_inicializacii) + kCR;
                 m.tek_Stroka_inicializacii = text;
             }
             return m.Param_Ustanovl && m.tek_Stroka_inicializacii == m.Last_Stroka_inicializacii;
         });
         if (skip)
             continue;
-        const Reply reply = Command(thread, text);
+        const Reply reply = Command(call, text);
         Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
             if (reply.ok) {
                 m.Last_Uspesh_Zapros = text;
@@ -150,8 +149,8 @@ void ModemSession::Initialise(TOpros_device& thread, int32_t nomer_gsm_modem) {
     }
 }
 
-bool ModemSession::Dial(TOpros_device& thread, int32_t nomer_gsm_modem) {
-    if (thread.All_DEVs_opros_po_zaprosu && !thread.Must_opros_thread)
+bool ModemSession::Dial(const ModemCall& call, int32_t nomer_gsm_modem) {
+    if (call.All_DEVs_opros_po_zaprosu && !call.Must_opros_thread)
         return false;
     if (nomer_gsm_modem == 0)
         return false;
@@ -160,8 +159,8 @@ bool ModemSession::Dial(TOpros_device& thread, int32_t nomer_gsm_modem) {
         m.Connected = false;
         m.Is_otvet = false;
     });
-    Initialise(thread, nomer_gsm_modem);
-    if (!On(thread))
+    Initialise(call, nomer_gsm_modem);
+    if (!On(call))
         return false;
     const int32_t repeats = Modem(nomer_gsm_modem, [](TGSMmodem& m) {
         if (m.Is_otvet)
@@ -172,17 +171,17 @@ bool ModemSession::Dial(TOpros_device& thread, int32_t nomer_gsm_modem) {
     bool connected = false;
     for (int a = 0; repeats >= 0 && a <= repeats && !connected; ++a) {
         bool stopped = false;
-        connected = Attempt(thread, nomer_gsm_modem, a, stopped);
+        connected = Attempt(call, nomer_gsm_modem, a, stopped);
         if (stopped)
             return connected;
     }
     if (Modem(nomer_gsm_modem, [](const TGSMmodem& m) { return m.TypeGSMmodem == kGatewayMerc228; }))
-        Set_Up_Gateway(thread, nomer_gsm_modem);
+        Set_Up_Gateway(call, nomer_gsm_modem);
     return connected;
 }
 
-bool ModemSession::Attempt(TOpros_device& thread, int32_t nomer_gsm_modem, int attempt, bool& stopped) {
-    if (attempt > 0 && !Break_Call(thread, nomer_gsm_modem, attempt)) {
+bool ModemSession::Attempt(const ModemCall& call, int32_t nomer_gsm_modem, int attempt, bool& stopped) {
+    if (attempt > 0 && !Break_Call(call, nomer_gsm_modem, attempt)) {
         stopped = true;
         return false;
     }
@@ -191,18 +190,18 @@ bool ModemSession::Attempt(TOpros_device& thread, int32_t nomer_gsm_modem, int a
     int32_t pause_seconds = 0;
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
         m.Errors = "Сейчас буду набирать номер";
-        number = m.Zvonit_na_neskolko_GSMmodemov ? thread.Tek_Nomer_telefona : m.NomerTelefona;
+        number = m.Zvonit_na_neskolko_GSMmodemov ? call.Tek_Nomer_telefona : m.NomerTelefona;
         Is_otvet = m.Is_otvet;
         pause_seconds = m.Interval_megdu_popitkami;
     });
     const std::string dial = "ATD" + number + kCR;
-    Modem_Write(thread, dial);
-    const double Time_Start_Nabor = thread.Thread_Clock().NowLocal();
+    Modem_Write(call, dial);
+    const double Time_Start_Nabor = call.clock.NowLocal();
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) { m.Time_Start_Nabor = Time_Start_Nabor; });
 
     std::string answer;
     if (Is_otvet)
-        answer = Collect_Dial_Answer(thread, Time_Start_Nabor, stopped);
+        answer = Collect_Dial_Answer(call, Time_Start_Nabor, stopped);
     else
         Set_Errors(nomer_gsm_modem, "Не буду набирать номер, т.к. модем не отвечает на команды");
     if (stopped)
@@ -228,68 +227,68 @@ bool ModemSession::Attempt(TOpros_device& thread, int32_t nomer_gsm_modem, int a
     if (connected) {
         // The far end settles before the first frame.
         for (int i = 0; i < 3; ++i)
-            if (!Wait(thread, milliseconds(500))) {
+            if (!Wait(call, milliseconds(500))) {
                 stopped = true;
                 return true;
             }
         return true;
     }
-    if (!Wait(thread, seconds(pause_seconds)))
+    if (!Wait(call, seconds(pause_seconds)))
         stopped = true;
     return false;
 }
 
-bool ModemSession::Break_Call(TOpros_device& thread, int32_t nomer_gsm_modem, int attempt) {
+bool ModemSession::Break_Call(const ModemCall& call, int32_t nomer_gsm_modem, int attempt) {
     Set_Errors(nomer_gsm_modem, "Сейчас разъединюсь и ещё попробую позвонить");
-    if (!Wait(thread, milliseconds(1000)))
+    if (!Wait(call, milliseconds(1000)))
         return false;
-    Modem_Read(thread);
-    if (!Wait(thread, milliseconds(1000)))
+    Modem_Read(call);
+    if (!Wait(call, milliseconds(1000)))
         return false;
-    Command(thread, "+++");
-    if (!Wait(thread, milliseconds(500)))
+    Command(call, "+++");
+    if (!Wait(call, milliseconds(500)))
         return false;
-    const bool answered = !Command(thread, std::string("ATH") + kCR).answer.empty();
+    const bool answered = !Command(call, std::string("ATH") + kCR).answer.empty();
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) { m.Is_otvet = answered; });
-    if (!Wait(thread, milliseconds(200)))
+    if (!Wait(call, milliseconds(200)))
         return false;
     Set_Errors(nomer_gsm_modem, "Разъединился. Шаг набора =" + std::to_string(attempt));
     return true;
 }
 
-std::string ModemSession::Collect_Dial_Answer(TOpros_device& thread, double Time_Start_Nabor, bool& stopped) {
+std::string ModemSession::Collect_Dial_Answer(const ModemCall& call, double Time_Start_Nabor, bool& stopped) {
     std::string answer;
     for (int i = 0; i < kDialAnswerReads; ++i) {
-        if (!On(thread)) {
+        if (!On(call)) {
             stopped = true;
             return answer;
         }
-        answer += Modem_Read(thread);
+        answer += Modem_Read(call);
         if (Contains(answer, "BUSY") || Contains(answer, "NO CARRIER") || Contains(answer, "CONNECT 9600") ||
-            Seconds_Since(Time_Start_Nabor, thread.Thread_Clock().NowLocal()) > kDialAnswerSeconds)
+            Seconds_Since(Time_Start_Nabor, call.clock.NowLocal()) > kDialAnswerSeconds)
             break;
     }
     return answer;
 }
 
-void ModemSession::Set_Up_Gateway(TOpros_device& thread, int32_t nomer_gsm_modem) {
+void ModemSession::Set_Up_Gateway(const ModemCall& call, int32_t nomer_gsm_modem) {
     for (const int ms : {300, 300, 200, 200})
-        if (!Wait(thread, milliseconds(ms)))
+        if (!Wait(call, milliseconds(ms)))
             return;
-    Modem_Write(thread, filter_.Gateway_Setup_Packet(nomer_gsm_modem));
-    std::string answer = Modem_Read(thread);
-    for (int i = 0; i < kSetupAnswerRereads && answer.empty() && On(thread); ++i)
-        answer = Modem_Read(thread);
+    Modem_Write(call, filter_.Gateway_Setup_Packet(nomer_gsm_modem));
+    std::string answer = Modem_Read(call);
+    for (int i = 0; i < kSetupAnswerRereads && answer.empty() && On(call); ++i)
+        answer = Modem_Read(call);
 }
 
-bool ModemSession::Hang_Up(TOpros_device& thread, int32_t nomer_gsm_modem) {
-    if (!On(thread) || nomer_gsm_modem == 0 ||
+bool ModemSession::Hang_Up(const ModemCall& call, int32_t nomer_gsm_modem) {
+    if (!On(call) || nomer_gsm_modem == 0 ||
         !Modem(nomer_gsm_modem, [](const TGSMmodem& m) { return m.Connected; }))
         return false;
     // Whatever is still on the line.
     std::string drained[4];
     for (std::string& read : drained)
-        read = Modem_Read(thread);
+        read = Modem_Read(call);
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
         if (Contains(drained[2], "OK"))
             m.Last_Uspesh_Zapros = std::string("AT") + kCR;
@@ -299,13 +298,13 @@ bool ModemSession::Hang_Up(TOpros_device& thread, int32_t nomer_gsm_modem) {
             m.Errors.clear();
     });
 
-    Wait(thread, milliseconds(300));
-    const std::string first = Command(thread, "+++").answer;
-    Wait(thread, milliseconds(300));
-    Wait(thread, milliseconds(200));
-    Modem_Write(thread, std::string("ATH") + kCR);
-    Wait(thread, milliseconds(300));
-    const std::string second = Modem_Read(thread);
+    Wait(call, milliseconds(300));
+    const std::string first = Command(call, "+++").answer;
+    Wait(call, milliseconds(300));
+    Wait(call, milliseconds(200));
+    Modem_Write(call, std::string("ATH") + kCR);
+    Wait(call, milliseconds(300));
+    const std::string second = Modem_Read(call);
 
     if (Contains(second, "OK")) {
         Modem(nomer_gsm_modem, [](TGSMmodem& m) {
@@ -316,8 +315,8 @@ bool ModemSession::Hang_Up(TOpros_device& thread, int32_t nomer_gsm_modem) {
         return true;
     }
     // A modem that answers nothing may be hanging; give it time to come back.
-    if (first.empty() && second.empty() && Wait(thread, kHungModemWait))
-        Wait(thread, kHungModemWait);
+    if (first.empty() && second.empty() && Wait(call, kHungModemWait))
+        Wait(call, kHungModemWait);
     Modem(nomer_gsm_modem, [&](TGSMmodem& m) {
         m.Otvet = second;
         m.Connected = false;
@@ -325,21 +324,21 @@ bool ModemSession::Hang_Up(TOpros_device& thread, int32_t nomer_gsm_modem) {
     return false;
 }
 
-bool ModemSession::Finish_Pass(TOpros_device& thread, int32_t nomer_gsm_modem) {
-    if (thread.All_DEVs_opros_po_zaprosu && !thread.Must_opros_thread)
+bool ModemSession::Finish_Pass(const ModemCall& call, int32_t nomer_gsm_modem) {
+    if (call.All_DEVs_opros_po_zaprosu && !call.Must_opros_thread)
         return false;
     if (nomer_gsm_modem == 0)
         return false;
-    const double now = thread.Thread_Clock().NowLocal();
+    const double now = call.clock.NowLocal();
     bool hang_up = false;
     int32_t minutes = 0;
     Modem(nomer_gsm_modem, [&](const TGSMmodem& m) {
         hang_up = m.Disconnect_after_opros || Seconds_Since(m.Last_Time_otvet_OK, now) >= kSilentLineSeconds;
         minutes = m.Interval_megdu_sborom_dannih;
     });
-    const bool released = hang_up && Hang_Up(thread, nomer_gsm_modem);
+    const bool released = hang_up && Hang_Up(call, nomer_gsm_modem);
     for (int64_t s = 0; s < int64_t{minutes} * 60; ++s) {
-        if (Poll_Requested_On_Request(thread) || !Wait(thread, seconds(1)))
+        if (Poll_Requested_On_Request(call) || !Wait(call, seconds(1)))
             break;
     }
     return released;

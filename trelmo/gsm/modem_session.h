@@ -12,7 +12,7 @@
 #include "trelmo/gsm/gateway_filter.h"
 #include "trelmo/gsm/gsm_logs.h"
 #include "trelmo/gsm/modem_list.h"
-#include "trelmo/meter/polling_thread.h"
+#include "trelmo/meter/modem_call.h"
 
 namespace trelmo {
 
@@ -25,44 +25,44 @@ class ModemSession {
     ModemSession(ModemList& list, GsmLogs& logs, GatewayFilter& filter);
 
     // Writes the text to the line and logs it; nothing while polling is off.
-    void Modem_Write(TOpros_device& thread, const std::string& text);
+    void Modem_Write(const ModemCall& call, const std::string& text);
     // One read of at most 4096 bytes, ended by the port's time-outs, logged; empty without reading
     // while polling is off.
-    std::string Modem_Read(TOpros_device& thread);
+    std::string Modem_Read(const ModemCall& call);
 
     // Every operation does nothing and returns false for modem number 0.
     // When the thread has just started, or in the first 15 s of every third minute: "AT" and
     // "AT+CREG?", with the registration state in the modem's Errors.
-    void Check_Registration(TOpros_device& thread, int32_t nomer_gsm_modem);
+    void Check_Registration(const ModemCall& call, int32_t nomer_gsm_modem);
     // True when "CONNECT 9600" came.
-    bool Dial(TOpros_device& thread, int32_t nomer_gsm_modem);
+    bool Dial(const ModemCall& call, int32_t nomer_gsm_modem);
     // True when the modem confirmed the hang-up.
-    bool Hang_Up(TOpros_device& thread, int32_t nomer_gsm_modem);
+    bool Hang_Up(const ModemCall& call, int32_t nomer_gsm_modem);
     // Hangs up when the modem is set to after every pass or the line has been silent for two
     // minutes, then waits the modem's interval between collections. The result of Hang_Up when it
     // ran, else false.
-    bool Finish_Pass(TOpros_device& thread, int32_t nomer_gsm_modem);
+    bool Finish_Pass(const ModemCall& call, int32_t nomer_gsm_modem);
 
   private:
     // Polling is on and the thread may go on.
-    static bool On(TOpros_device& thread);
+    static bool On(const ModemCall& call);
     // False when polling went off meanwhile.
-    static bool Wait(TOpros_device& thread, std::chrono::milliseconds duration);
-    static bool Poll_Requested_On_Request(const TOpros_device& thread);
+    static bool Wait(const ModemCall& call, std::chrono::milliseconds duration);
+    static bool Poll_Requested_On_Request(const ModemCall& call);
 
     // A command and its answer; `ok` when the answer holds "OK".
     struct Reply {
         std::string answer;
         bool ok = false;
     };
-    Reply Command(TOpros_device& thread, const std::string& text);
-    void Initialise(TOpros_device& thread, int32_t nomer_gsm_modem);
+    Reply Command(const ModemCall& call, const std::string& text);
+    void Initialise(const ModemCall& call, int32_t nomer_gsm_modem);
     // One dial attempt; true when connected. `stopped` is set when polling went off.
-    bool Attempt(TOpros_device& thread, int32_t nomer_gsm_modem, int attempt, bool& stopped);
+    bool Attempt(const ModemCall& call, int32_t nomer_gsm_modem, int attempt, bool& stopped);
     // "+++" and "ATH" before a repeated dial; false when polling went off.
-    bool Break_Call(TOpros_device& thread, int32_t nomer_gsm_modem, int attempt);
-    std::string Collect_Dial_Answer(TOpros_device& thread, double Time_Start_Nabor, bool& stopped);
-    void Set_Up_Gateway(TOpros_device& thread, int32_t nomer_gsm_modem);
+    bool Break_Call(const ModemCall& call, int32_t nomer_gsm_modem, int attempt);
+    std::string Collect_Dial_Answer(const ModemCall& call, double Time_Start_Nabor, bool& stopped);
+    void Set_Up_Gateway(const ModemCall& call, int32_t nomer_gsm_modem);
 
     template <class F>
     decltype(auto) Modem(int32_t nomer_gsm_modem, F&& f) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/datetime/ole_date.h"
+#include "trelmo/meter/answer_class.h"
 #include "trelmo/meter/answer_number.h"
 
 namespace trelmo {
@@ -145,42 +146,43 @@ bool Is_Allowed(char letter) {
     return letter == 'O' || letter == kLetterO;
 }
 
-// Shortest answer each class can be read from: its length must exceed this; class 17 needs exactly 45.
-bool Fits_Class(int32_t TypeAnswer, std::size_t n) {
-    switch (TypeAnswer) {
-        case 31:
-        case 35:
-        case 47:
+// Shortest answer each class can be read from: its length must exceed this; currents and voltages
+// need exactly 45.
+bool Fits_Class(AnswerClass answer_class, std::size_t n) {
+    switch (answer_class) {
+        case AnswerClass::Category:
+        case AnswerClass::OutputMode:
+        case AnswerClass::SingleTariffAllowed:
             return n > 8;
-        case 10:
-        case 12:
-        case 14:
-        case 34:
+        case AnswerClass::PowerSum:
+        case AnswerClass::Limit:
+        case AnswerClass::Energy:
+        case AnswerClass::SummerWinterSwitch:
             return n > 9;
-        case 32:
+        case AnswerClass::TimeOfDay:
             return n > 10;
-        case 11:
+        case AnswerClass::Frequency:
             return n > 11;
-        case 15:
+        case AnswerClass::DayStartEnergy:
             return n > 14;
-        case 33:
+        case AnswerClass::TariffZone:
             return n > 15;
-        case 40:
-        case 41:
-        case 42:
-        case 43:
-        case 50:
+        case AnswerClass::ShowsReducedTariff:
+        case AnswerClass::ShowsPeakTariff:
+        case AnswerClass::ShowsMainTariff:
+        case AnswerClass::ShowsPenaltyTariff:
+        case AnswerClass::DisplayTime:
             return n > 16;
-        case 44:
+        case AnswerClass::ShowsTariffSum:
             return n > 17;
-        case 30:
-        case 45:
+        case AnswerClass::DateTime:
+        case AnswerClass::ShowsDate:
             return n > 18;
-        case 46:
+        case AnswerClass::ShowsTime:
             return n > 19;
-        case 16:
+        case AnswerClass::PhasePowers:
             return n > 46;
-        case 17:
+        case AnswerClass::CurrentsVoltages:
             return n == 45;
         default:
             return true;
@@ -193,60 +195,62 @@ double Yes_At(std::string_view a, std::size_t position) {
 
 double Decode_By_Class(std::string_view a, const TSET4TMParams& param, const TSET4TM& meter, bool P_S_Q_kVt,
                        AnswerState& state) {
-    if (!Fits_Class(param.TypeAnswer, a.size()))
+    const AnswerClass answer_class = Answer_Class_Of(param.TypeAnswer);
+    if (!Fits_Class(answer_class, a.size()))
         return Fail(state);
-    switch (param.TypeAnswer) {
-        case 10:
+    switch (answer_class) {
+        case AnswerClass::PowerSum:
             return Watts_Unless_Kilowatts(
                 Divide(meter.Ku * Answer_Number(Data(a, 5)) * meter.Ki, meter.Delitel_Psum), P_S_Q_kVt);
-        case 11:
+        case AnswerClass::Frequency:
             return Answer_Number(Data(a, 6)) / 100;
-        case 12:
+        case AnswerClass::Limit:
             return meter.Ku * Answer_Number(Data(a, 5)) * meter.Ki;
-        case 14:
+        case AnswerClass::Energy:
             return Divide(meter.Ku * Answer_Number(Data(a, 5)) * meter.Ki, meter.Delitel_E);
-        case 15:
+        case AnswerClass::DayStartEnergy:
             return meter.Ku * Answer_Number(Data(a, 9)) * meter.Ki;
-        case 16:
+        case AnswerClass::PhasePowers:
             Decode_Powers(a, meter, P_S_Q_kVt, state);
             return 0;
-        case 17:
+        case AnswerClass::CurrentsVoltages:
             Decode_Currents_Voltages(a, meter, state);
             return 0;
-        case 30:
+        case AnswerClass::DateTime:
             return Decode_Date(a, state);
-        case 31:
+        case AnswerClass::Category:
             return Number_Pair(a, 6);
-        case 32:
+        case AnswerClass::TimeOfDay:
             state.New_String_ValueInThread = Frame_Text(Pair(a, 6) + ":" + Pair(a, 8));
             return 0;
-        case 33:
+        case AnswerClass::TariffZone:
             state.New_String_ValueInThread = Frame_Text(Pair(a, 6) + ":" + Pair(a, 8)) + " длительность " +
                                              Frame_Text(Copy(a, 10, 3)) + " мин. " + Tariff_Name(At(a, 13));
             return 0;
-        case 34:
-        case 40:
+        case AnswerClass::SummerWinterSwitch:
+        case AnswerClass::ShowsReducedTariff:
             return Yes_At(a, 6);
-        case 41:
+        case AnswerClass::ShowsPeakTariff:
             return Yes_At(a, 8);
-        case 42:
+        case AnswerClass::ShowsMainTariff:
             return Yes_At(a, 10);
-        case 43:
+        case AnswerClass::ShowsPenaltyTariff:
             return Yes_At(a, 12);
-        case 44:
+        case AnswerClass::ShowsTariffSum:
             return Yes_At(a, 16);
-        case 45:
+        case AnswerClass::ShowsDate:
             return Yes_At(a, 17);
-        case 46:
+        case AnswerClass::ShowsTime:
             return Yes_At(a, 18);
-        case 35:
+        case AnswerClass::OutputMode:
             state.New_String_ValueInThread = Output_Mode(At(a, 6));
             return 0;
-        case 47:
+        case AnswerClass::SingleTariffAllowed:
             return Is_Allowed(At(a, 6)) ? 1 : 0;
-        case 50:
+        case AnswerClass::DisplayTime:
             return Number_Pair(a, 14);
-        default:  // "Alarm" is published from the link check
+        case AnswerClass::Alarm:  // published from the link check
+        default:
             return 0;
     }
 }

@@ -9,6 +9,10 @@
 
 namespace trelmo {
 
+// Which time-outs the port reads by: the meters' own, or those of an AT dialogue with the modem.
+// The numbers are those the exchange transcripts show.
+enum class TimeoutMode { Meter = 0, Modem = 1 };
+
 class Channel {
   public:
     virtual ~Channel() = default;
@@ -23,8 +27,7 @@ class Channel {
     // Configures the device for this meter (baud rate, parity, time-outs); always true for TCP.
     // A baud rate below 1 is replaced by 300 in the record.
     virtual bool Setup_Port(TSET4TM& meter) = 0;
-    // Mode 1: time-outs for a modem dialogue; mode 0: back to those for meter exchange.
-    virtual void Set_Timeouts(int mode, const TSET4TM& meter) = 0;
+    virtual void Set_Timeouts(TimeoutMode mode, const TSET4TM& meter) = 0;
     // Extra milliseconds on serial time-outs: 10 while a power profile is downloaded, else 0.
     virtual void Set_Timeout_Profil(int milliseconds) = 0;
     // Sends one frame (bytes, one char each) and logs it.

@@ -12,11 +12,11 @@ void ExchangeLogFile::Write_Log_Line(const std::string& line) {
     platform::AppendLogLine(path_, line);
 }
 
-std::string Log_Time(Clock& clock) {
+std::string Log_Time(platform::TimeSource& clock) {
     return platform::FormatLongTime(clock.NowLocal());
 }
 
-void Write_Stamped_Line(ExchangeLog& log, Clock& clock, const std::string& text) {
+void Write_Stamped_Line(ExchangeLog& log, platform::TimeSource& clock, const std::string& text) {
     log.Write_Log_Line(Log_Time(clock) + text);
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/meter/exchange_log.h"
 
 namespace trelmo {
@@ -25,9 +25,9 @@ class ExchangeLogFile final : public ExchangeLog {
 };
 
 // The current time in the system's long time format, as log lines begin.
-std::string Log_Time(Clock& clock);
+std::string Log_Time(platform::TimeSource& clock);
 
 // Writes the current time followed by `text`.
-void Write_Stamped_Line(ExchangeLog& log, Clock& clock, const std::string& text);
+void Write_Stamped_Line(ExchangeLog& log, platform::TimeSource& clock, const std::string& text);
 
 }  // namespace trelmo

@@ -9,11 +9,10 @@
 #include <string_view>
 
 #include "trelmo/meter/answer_frame_end.h"
+#include "trelmo/meter/modem_call.h"
 #include "trelmo/meter/port_timeouts.h"
 
 namespace trelmo {
-
-class TOpros_device;
 
 class ModemLink {
   public:
@@ -28,12 +27,12 @@ class ModemLink {
     virtual bool Calls_Several_Numbers(int32_t nomer_gsm_modem) = 0;
 
     // Prepare: the registration check, when due.
-    virtual void Check_Registration(TOpros_device& thread) = 0;
+    virtual void Check_Registration(const ModemCall& call) = 0;
     // True when the call is up.
-    virtual bool Dial(TOpros_device& thread) = 0;
+    virtual bool Dial(const ModemCall& call) = 0;
     // End of a pass: hangs up per the modem's settings and may wait its interval between collections.
     // True when the line was released.
-    virtual bool Finish_Pass(TOpros_device& thread) = 0;
+    virtual bool Finish_Pass(const ModemCall& call) = 0;
 
     // What the port's time-outs take from the modem bound to the thread now; empty when none is.
     virtual std::optional<ModemTimeouts> Bound_Timeouts() = 0;
@@ -50,9 +49,9 @@ class NoModemLink final : public ModemLink {
     int32_t Find_Modem(const std::string&, int32_t) override { return 0; }
     void Begin_Session(int32_t) override {}
     bool Calls_Several_Numbers(int32_t) override { return false; }
-    void Check_Registration(TOpros_device&) override {}
-    bool Dial(TOpros_device&) override { return false; }
-    bool Finish_Pass(TOpros_device&) override { return false; }
+    void Check_Registration(const ModemCall&) override {}
+    bool Dial(const ModemCall&) override { return false; }
+    bool Finish_Pass(const ModemCall&) override { return false; }
     std::optional<ModemTimeouts> Bound_Timeouts() override { return std::nullopt; }
     std::string Filter_Outgoing(const std::string& frame) override { return frame; }
     std::string Filter_Incoming(const std::string& answer) override { return answer; }

@@ -31,8 +31,6 @@ constexpr int32_t kSlowExchange = 1500;  // Timeout_Obmen above it gets a pause 
 constexpr seconds kFirstOpenBackoff{1};
 constexpr seconds kLongestOpenBackoff{30};
 
-enum SetTimeoutsMode { kMeterTimeouts = 0, kModemTimeouts = 1 };
-
 }  // namespace
 
 TOpros_device::TOpros_device(PollingContext context, std::unique_ptr<ExchangeLog> log,
@@ -92,8 +90,6 @@ void TOpros_device::Run() {
     modem_->Begin_Session(nomer_gsm_modem);
     if (nomer_gsm_modem != 0 && modem_->Calls_Several_Numbers(nomer_gsm_modem) && Kol_Devices_In_Thread > 0)
         Tek_Nomer_telefona = NomerTelefona_Thread[1].NomerTelefona;
-    First_opros = true;
-    Dis_connect_GSM = true;
     connect_GSM = true;
 
     while (!Terminated()) {
@@ -113,7 +109,7 @@ void TOpros_device::Cycle() {
     if (!Opros_avtomat)
         All_DEVs_opros_po_zaprosu = true;
     Bind_Modem();
-    modem_->Check_Registration(*this);
+    modem_->Check_Registration(Modem_Call());
     Tekush_Nomer = 1;
     if (Kol_Devices_In_Thread > 0 && Open_Channel())
         channel_->Setup_Port(SET4_Thread[1]);  // a failure shows at the meter's own poll
@@ -166,16 +162,27 @@ void TOpros_device::Bind_Modem() {
     nomer_gsm_modem = modem_->Find_Modem(Port, Number_of_Thread);
 }
 
+ModemCall TOpros_device::Modem_Call() {
+    return ModemCall{*channel_,
+                     context_.clock,
+                     Number_of_Thread,
+                     [this] { return context_.Opros_On && !Terminated(); },
+                     Tek_Nomer_telefona,
+                     Tek_Stroka_inicializ,
+                     All_DEVs_opros_po_zaprosu,
+                     Must_opros_thread};
+}
+
 void TOpros_device::Direct_Pass() {
-    modem_->Check_Registration(*this);
-    connect_GSM = modem_->Dial(*this);
+    modem_->Check_Registration(Modem_Call());
+    connect_GSM = modem_->Dial(Modem_Call());
     for (int32_t slot = 1; slot <= Kol_Devices_In_Thread && !Terminated(); ++slot) {
         Pause(milliseconds(1));
         thread_GSM_Alarm = false;
         Poll_Slot(slot);
     }
     Pause_Between_Passes();
-    Dis_connect_GSM = modem_->Finish_Pass(*this);
+    modem_->Finish_Pass(Modem_Call());
 }
 
 void TOpros_device::Telephone_Pass() {
@@ -194,10 +201,10 @@ void TOpros_device::Telephone_Pass() {
         // A number not called this pass is not connected, whatever the previous number's call did.
         connect_GSM = false;
         if (call) {
-            channel_->Set_Timeouts(kModemTimeouts, first_meter);
+            channel_->Set_Timeouts(TimeoutMode::Modem, first_meter);
             Must_End_Opros = false;
-            connect_GSM = modem_->Dial(*this);
-            channel_->Set_Timeouts(kMeterTimeouts, first_meter);
+            connect_GSM = modem_->Dial(Modem_Call());
+            channel_->Set_Timeouts(TimeoutMode::Meter, first_meter);
         }
         Out_Value(first_item + r, connect_GSM ? 0 : 1, group.Nomer_in_OPC, 0);
 
@@ -209,9 +216,9 @@ void TOpros_device::Telephone_Pass() {
         Pause_Between_Passes();
         if (call || Must_End_Opros) {
             group.Must_connect = false;
-            channel_->Set_Timeouts(kModemTimeouts, first_meter);
-            Dis_connect_GSM = modem_->Finish_Pass(*this);
-            channel_->Set_Timeouts(kMeterTimeouts, first_meter);
+            channel_->Set_Timeouts(TimeoutMode::Modem, first_meter);
+            modem_->Finish_Pass(Modem_Call());
+            channel_->Set_Timeouts(TimeoutMode::Meter, first_meter);
             Must_End_Opros = false;
         }
     }
@@ -219,14 +226,12 @@ void TOpros_device::Telephone_Pass() {
 
 void TOpros_device::Poll_Slot(int32_t slot) {
     Tekush_Nomer = slot;
-    Now_reading_ComPort = true;
     try {
         Opros_Dev();
     } catch (const std::exception& e) {
         // One meter's fault must not keep the others of the channel from being polled.
         Write_Stamped_Line(*log_, context_.clock, std::string(" ") + e.what());
     }
-    Now_reading_ComPort = false;
 }
 
 void TOpros_device::Opros_Dev() {
@@ -293,7 +298,6 @@ bool TOpros_device::Poll_Parameter(TSET4TM& meter, int32_t j) {
             return false;
         if (TypParOproshen[p])
             return true;  // a group answer has already filled it
-        KodKomandi_Tek = param.Komand_in_answer;
         Answer.sr = Main_Alarm ? std::string() : Exchange(Parameter_Request(meter, param));
         if (Answer.sr.empty()) {
             Answer.Alarm = true;
@@ -315,7 +319,6 @@ std::string TOpros_device::Exchange(const std::string& request) {
 }
 
 void TOpros_device::Out_Value(int32_t GlobNomerPerem, double value, int32_t tag, int32_t selection_index) {
-    GlobalNomerOfParam = GlobNomerPerem;
     NewValueInThread = value;
     NomerOf_Tag_OPC_of_Param = tag;
     NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = selection_index;

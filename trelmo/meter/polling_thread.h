@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "trelmo/meter/answer_state.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/profile_records.h"
@@ -30,7 +30,7 @@ namespace trelmo {
 // What a polling thread takes from the program.
 struct PollingContext {
     ValueSink& sink;
-    Clock& clock;
+    platform::TimeSource& clock;
     // Each thread holds its own reference: a new polling run may rebuild the catalogue while a
     // thread of the old run still finishes its step.
     std::shared_ptr<const Catalogue> catalogue;
@@ -62,11 +62,6 @@ class TOpros_device {
     // Waits for the thread to end; the program joins every thread it started.
     void Join();
 
-    bool Polling_On() const { return context_.Opros_On; }
-    ExchangeLog& Exchange_Log() { return *log_; }
-    Channel& Port_Channel() { return *channel_; }
-    Clock& Thread_Clock() { return context_.clock; }
-
     // Filled by the creator before Start().
     int32_t Number_of_Thread = 0;
     std::string Port;  // channel text: serial device or IP address
@@ -91,8 +86,6 @@ class TOpros_device {
     int32_t Tekush_Nomer = 0;
     bool Main_Alarm = false;  // the link check of the current meter failed
     AnswerState Answer;       // sr, Alarm, FlagError, New_String_ValueInThread, E_peresch
-    std::string KodKomandi_Tek;
-    int32_t GlobalNomerOfParam = 0;
     int32_t NomerOf_Tag_OPC_of_Param = 0;
     int32_t NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = 0;  // 0 for "Alarm" and the poll marks
     double NewValueInThread = 0;
@@ -108,10 +101,7 @@ class TOpros_device {
     std::string Tek_Nomer_telefona;
     std::string Tek_Stroka_inicializ;
     bool connect_GSM = false;
-    bool Dis_connect_GSM = false;
     bool thread_GSM_Alarm = false;
-    bool First_opros = false;
-    bool Now_reading_ComPort = false;
 
     // Power profile of the meter being downloaded.
     ProfileRecords Profil;
@@ -120,6 +110,8 @@ class TOpros_device {
     void Run();
     void Cycle();
     void Bind_Modem();
+    // What the modem dialogue sees of this thread.
+    ModemCall Modem_Call();
     void Direct_Pass();
     void Telephone_Pass();
     void Poll_Slot(int32_t slot);

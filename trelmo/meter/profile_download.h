@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/clock/clock.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/profile_file.h"
 #include "trelmo/meter/profile_records.h"
@@ -24,7 +24,7 @@ int32_t Hex6_To_Int(std::string_view digits);
 struct ProfileJob {
     Channel& channel;
     ExchangeLog& log;
-    Clock& clock;
+    platform::TimeSource& clock;
     std::function<bool()> Terminated;
     ProfileFiles files;
     bool Save_Obmen_v_File = false;  // also write the record dump "profil_1_<Name>.txt"

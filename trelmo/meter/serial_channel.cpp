@@ -21,7 +21,8 @@ bool Device_Gone(std::error_code error) {
 }  // namespace
 
 SerialChannel::SerialChannel(std::string Port, platform::DeviceNameTable device_names,
-                             const Settings& settings, Clock& clock, ExchangeLog& log, ModemLink& modem)
+                             const Settings& settings, platform::TimeSource& clock, ExchangeLog& log,
+                             ModemLink& modem)
     : Port_(std::move(Port)),
       device_names_(std::move(device_names)),
       Timeout_Obmen_(settings.Timeout_Merc230),
@@ -59,9 +60,9 @@ bool SerialChannel::Setup_Port(TSET4TM& meter) {
     return configured;
 }
 
-void SerialChannel::Set_Timeouts(int mode, const TSET4TM& meter) {
+void SerialChannel::Set_Timeouts(TimeoutMode mode, const TSET4TM& meter) {
     const std::optional<ModemTimeouts> modem = modem_.Bound_Timeouts();
-    if (mode == 1 && modem)
+    if (mode == TimeoutMode::Modem && modem)
         port_.SetTimeouts(Modem_Dialogue_Timeouts(modem->Timeout_Wait_otvet_from_GSMmodem));
     else
         port_.SetTimeouts(Exchange_Timeouts(meter, meter.Timeout));

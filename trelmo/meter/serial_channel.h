@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock/clock.h"
 #include "platform/serial/device_name.h"
 #include "platform/serial/serial_port.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/port_timeouts.h"
@@ -25,12 +25,12 @@ class SerialChannel final : public Channel {
     // unchanged); the time-outs depend on the modem the link has bound, and the link says when an
     // answer is whole. The clock, log and link must outlive the channel.
     SerialChannel(std::string Port, platform::DeviceNameTable device_names, const Settings& settings,
-                  Clock& clock, ExchangeLog& log, ModemLink& modem);
+                  platform::TimeSource& clock, ExchangeLog& log, ModemLink& modem);
 
     bool Open_Port() override;
     std::string Open_Error() const override { return open_error_; }
     bool Setup_Port(TSET4TM& meter) override;
-    void Set_Timeouts(int mode, const TSET4TM& meter) override;
+    void Set_Timeouts(TimeoutMode mode, const TSET4TM& meter) override;
     void Set_Timeout_Profil(int milliseconds) override;
     void Send_Packet(const std::string& frame) override;
     std::string Read_Packet() override;
@@ -48,7 +48,7 @@ class SerialChannel final : public Channel {
     platform::DeviceNameTable device_names_;
     int32_t Timeout_Obmen_;
     bool fast_frame_end_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     ExchangeLog& log_;
     ModemLink& modem_;
     platform::SerialPort port_;

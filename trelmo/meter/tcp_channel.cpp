@@ -28,8 +28,8 @@ constexpr std::size_t kFastReadLimit = 2048;
 
 }  // namespace
 
-TcpChannel::TcpChannel(std::string Host_Thread, int32_t Port_Thread, const Settings& settings, Clock& clock,
-                       ExchangeLog& log, TcpTimeouts timeouts)
+TcpChannel::TcpChannel(std::string Host_Thread, int32_t Port_Thread, const Settings& settings,
+                       platform::TimeSource& clock, ExchangeLog& log, TcpTimeouts timeouts)
     : Host_Thread_(std::move(Host_Thread)),
       Port_Thread_(Port_Thread),
       Timeout_Obmen_(std::max(0, settings.Timeout_Merc230)),

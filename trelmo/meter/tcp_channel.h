@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock/clock.h"
 #include "platform/tcp/tcp_client.h"
 #include "trelmo/meter/channel.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/model/settings.h"
 
@@ -26,13 +26,13 @@ class TcpChannel final : public Channel {
   public:
     // The peer is the meters' Port text (an IP address or host name) and PortTCP. The clock and
     // log must outlive the channel.
-    TcpChannel(std::string Host_Thread, int32_t Port_Thread, const Settings& settings, Clock& clock,
-               ExchangeLog& log, TcpTimeouts timeouts = {});
+    TcpChannel(std::string Host_Thread, int32_t Port_Thread, const Settings& settings,
+               platform::TimeSource& clock, ExchangeLog& log, TcpTimeouts timeouts = {});
 
     void Start() override;
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(TimeoutMode, const TSET4TM&) override {}
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string& frame) override;
     std::string Read_Packet() override;
@@ -58,7 +58,7 @@ class TcpChannel final : public Channel {
     int32_t Port_Thread_;
     std::chrono::milliseconds Timeout_Obmen_;
     bool fast_frame_end_;
-    Clock& clock_;
+    platform::TimeSource& clock_;
     ExchangeLog& log_;
     TcpTimeouts timeouts_;
     platform::TcpClient client_;

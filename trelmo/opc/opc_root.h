@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/com/variant.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/opc/node_watch.h"
 #include "trelmo/opc/opc_node.h"
 
@@ -41,7 +41,7 @@ class sOPC {
                            platform::VARTYPE requested_type)>;
 
     // The clock stamps nodes whose read failed; it must outlive the root.
-    explicit sOPC(Clock& clock) : clock_(clock) {}
+    explicit sOPC(platform::TimeSource& clock) : clock_(clock) {}
     sOPC(const sOPC&) = delete;
     sOPC& operator=(const sOPC&) = delete;
 
@@ -110,7 +110,7 @@ class sOPC {
     // would find them.
     void Index_Nodes();
 
-    Clock& clock_;
+    platform::TimeSource& clock_;
     mutable std::mutex start_mutex_;
     mutable std::condition_variable started_;
     bool FCanStart = false;  // guarded by start_mutex_

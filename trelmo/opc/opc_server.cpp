@@ -4,7 +4,7 @@
 
 namespace trelmo {
 
-OPCServer::OPCServer(TagContext context, Clock& clock)
+OPCServer::OPCServer(TagContext context, platform::TimeSource& clock)
     : root(clock), tag_context_(std::move(context)), context_{root, timer_, clock}, server_class_(context_) {
     Bind_Tag_Handlers(root, tag_context_);
 }

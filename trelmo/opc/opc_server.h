@@ -14,7 +14,7 @@ namespace trelmo {
 class OPCServer {
   public:
     // Binds the handlers and offers the class; the context's references must outlive the server.
-    OPCServer(TagContext context, Clock& clock);
+    OPCServer(TagContext context, platform::TimeSource& clock);
     ~OPCServer();
     OPCServer(const OPCServer&) = delete;
     OPCServer& operator=(const OPCServer&) = delete;

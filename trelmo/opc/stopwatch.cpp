@@ -2,7 +2,7 @@
 
 namespace trelmo {
 
-sTimer::sTimer(Clock& clock, bool AutoStart) : clock_(clock) {
+sTimer::sTimer(platform::TimeSource& clock, bool AutoStart) : clock_(clock) {
     if (AutoStart)
         Start();
 }

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <mutex>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 
 namespace trelmo {
 
 class sTimer {
   public:
-    sTimer(Clock& clock, bool AutoStart);
+    sTimer(platform::TimeSource& clock, bool AutoStart);
 
     // Running, from now.
     void Start();
@@ -29,7 +29,7 @@ class sTimer {
   private:
     double Elapsed_Locked() const;
 
-    Clock& clock_;
+    platform::TimeSource& clock_;
     mutable std::mutex mutex_;
     std::chrono::steady_clock::time_point Time;
     std::chrono::steady_clock::time_point FStopTime;

@@ -86,7 +86,7 @@ bool Read_Cell(const Tables& tables, int32_t t, TagCell& cell) {
     return true;
 }
 
-NodeRefresh Refresh_Node(Clock& clock, sOPCNode& n, const TagCell& cell) {
+NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell) {
     NodeRefresh result;
     result.changes = n.Change([&](sOPCNodeValue& node) {
         if (!node.CurrentValue.empty() && Unchanged(node, cell)) {

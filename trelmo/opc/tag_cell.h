@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/model/tables.h"
 #include "trelmo/opc/opc_node.h"
 
@@ -30,6 +30,6 @@ struct NodeRefresh {
 
 // Copies value and quality into the node, stamping it now, unless they equal what it holds. Throws
 // when the cached value cannot be compared.
-NodeRefresh Refresh_Node(Clock& clock, sOPCNode& n, const TagCell& cell);
+NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell);
 
 }  // namespace trelmo

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/meter/polling_thread.h"
 #include "trelmo/model/catalogue.h"
 #include "trelmo/model/tables.h"
@@ -26,7 +26,7 @@ using PollingThreads = std::span<const std::unique_ptr<TOpros_device>>;
 struct TagContext {
     Tables& tables;
     TablesGuard& guard;
-    Clock& clock;
+    platform::TimeSource& clock;
     RunOnMainThread run_on_main;
     // The three below are called on the main thread only.
     std::function<PollingThreads()> threads;

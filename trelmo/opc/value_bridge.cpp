@@ -4,6 +4,7 @@
 
 #include "platform/datetime/ole_date.h"
 #include "platform/numfmt/number_format.h"
+#include "trelmo/meter/answer_class.h"
 #include "trelmo/model/table_bounds.h"
 
 namespace trelmo {
@@ -11,9 +12,6 @@ namespace {
 
 // Catalogue numbers from here on are modem call-state items, not catalogue entries.
 constexpr int32_t kFirstCallStateItem = 700;
-// Answer classes that carry several values (the powers, the currents and voltages).
-constexpr int32_t kGroupAnswerPowers = 16;
-constexpr int32_t kGroupAnswerCurrents = 17;
 constexpr int kGroupAnswerValues = 8;
 constexpr int kFirstGroupLink = 3;  // SsilkiNaDrugie position of answer value 1
 
@@ -152,7 +150,7 @@ void Out_To_OPC_Main(const BridgeTarget& target, TOpros_device& T, int32_t Tekus
         tables.StrValues[Index(t)] = New_String_ValueInTh;
     if (G != 0) {
         tables.Tags[Index(t)].Quality = Quality_From(T);
-        if (entry.TypeAnswer == kGroupAnswerPowers || entry.TypeAnswer == kGroupAnswerCurrents)
+        if (Is_Group_Answer(entry.TypeAnswer))
             Spread_Group_Answer(target, T, copy, m, entry);
     } else {
         // "Alarm" is always of good quality: its value says whether the meter answers.

@@ -4,7 +4,7 @@
 
 namespace trelmo {
 
-LoggingApplication::LoggingApplication(int& argc, char** argv, Clock& clock)
+LoggingApplication::LoggingApplication(int& argc, char** argv, platform::TimeSource& clock)
     : QApplication(argc, argv), clock_(clock) {}
 
 bool LoggingApplication::notify(QObject* receiver, QEvent* event) {

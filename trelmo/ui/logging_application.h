@@ -4,19 +4,19 @@
 
 #include <QApplication>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 
 namespace trelmo {
 
 class LoggingApplication final : public QApplication {
   public:
     // The clock stamps the log lines and must outlive the application.
-    LoggingApplication(int& argc, char** argv, Clock& clock);
+    LoggingApplication(int& argc, char** argv, platform::TimeSource& clock);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
-    Clock& clock_;
+    platform::TimeSource& clock_;
 };
 
 }  // namespace trelmo

@@ -97,7 +97,7 @@ class HandOverTest : public ::testing::Test {
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     testsupport::TempDir dir;
-    SystemClock clock;
+    platform::SystemClock clock;
     NullGridWriter grid;
 };
 

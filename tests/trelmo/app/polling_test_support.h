@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/datetime/ole_date.h"
 #include "tests/trelmo/opc/test_threads.h"
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/model/meter_record.h"
 
 namespace trelmo::testing {
@@ -85,7 +85,7 @@ class ParkedChannel final : public Channel {
     void Start() override { gate_->Wait(); }
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(TimeoutMode, const TSET4TM&) override {}
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string&) override {}
     std::string Read_Packet() override { return {}; }
@@ -109,7 +109,7 @@ struct ParkedChannels {
 };
 
 // Sleeps advance it at once; safe to share with running threads.
-class SteppingClock final : public Clock {
+class SteppingClock final : public platform::TimeSource {
   public:
     std::chrono::steady_clock::time_point Monotonic() override {
         return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(elapsed_ms_.load());

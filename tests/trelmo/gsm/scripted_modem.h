@@ -25,8 +25,8 @@ class ScriptedModem final : public Channel {
 
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int mode, const TSET4TM&) override {
-        transcript.Add("timeouts " + std::to_string(mode));
+    void Set_Timeouts(TimeoutMode mode, const TSET4TM&) override {
+        transcript.Add("timeouts " + std::to_string(static_cast<int>(mode)));
     }
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string& frame) override { Write_Raw(frame); }

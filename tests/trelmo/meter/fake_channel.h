@@ -43,8 +43,8 @@ class FakeChannel final : public Channel {
     }
     std::string Open_Error() const override { return "No such file or directory"; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int mode, const TSET4TM&) override {
-        transcript_.Add("timeouts " + std::to_string(mode));
+    void Set_Timeouts(TimeoutMode mode, const TSET4TM&) override {
+        transcript_.Add("timeouts " + std::to_string(static_cast<int>(mode)));
     }
     void Set_Timeout_Profil(int milliseconds) override { Timeout_Profil = milliseconds; }
     void Send_Packet(const std::string& frame) override {

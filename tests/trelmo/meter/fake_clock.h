@@ -5,11 +5,11 @@
 #include <chrono>
 #include <functional>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 
 namespace trelmo {
 
-class FakeClock final : public Clock {
+class FakeClock final : public platform::TimeSource {
   public:
     explicit FakeClock(double start_ole) : start_(start_ole) {}
 

@@ -264,14 +264,13 @@ class FakeModemLink final : public ModemLink {
     int32_t Find_Modem(const std::string&, int32_t) override { return 1; }
     void Begin_Session(int32_t) override {}
     bool Calls_Several_Numbers(int32_t) override { return true; }
-    void Check_Registration(TOpros_device&) override {}
-    bool Dial(TOpros_device& thread) override {
-        transcript_.Add("dial " + thread.Tek_Nomer_telefona + " init \"" + thread.Tek_Stroka_inicializ +
-                        "\"");
-        return thread.Tek_Nomer_telefona == "111";
+    void Check_Registration(const ModemCall&) override {}
+    bool Dial(const ModemCall& call) override {
+        transcript_.Add("dial " + call.Tek_Nomer_telefona + " init \"" + call.Tek_Stroka_inicializ + "\"");
+        return call.Tek_Nomer_telefona == "111";
     }
-    bool Finish_Pass(TOpros_device& thread) override {
-        transcript_.Add("end call " + thread.Tek_Nomer_telefona);
+    bool Finish_Pass(const ModemCall& call) override {
+        transcript_.Add("end call " + call.Tek_Nomer_telefona);
         return true;
     }
     std::optional<ModemTimeouts> Bound_Timeouts() override { return ModemTimeouts{}; }

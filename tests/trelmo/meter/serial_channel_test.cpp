@@ -33,9 +33,9 @@ class BracketLink final : public ModemLink {
     int32_t Find_Modem(const std::string&, int32_t) override { return 1; }
     void Begin_Session(int32_t) override {}
     bool Calls_Several_Numbers(int32_t) override { return false; }
-    void Check_Registration(TOpros_device&) override {}
-    bool Dial(TOpros_device&) override { return true; }
-    bool Finish_Pass(TOpros_device&) override { return false; }
+    void Check_Registration(const ModemCall&) override {}
+    bool Dial(const ModemCall&) override { return true; }
+    bool Finish_Pass(const ModemCall&) override { return false; }
     std::optional<ModemTimeouts> Bound_Timeouts() override { return timeouts_; }
     std::string Filter_Outgoing(const std::string& frame) override { return "[" + frame + "]"; }
     std::string Filter_Incoming(const std::string& answer) override {
@@ -198,16 +198,16 @@ TEST_F(SerialChannelTest, SetTimeoutsSwitchesBetweenModemDialogueAndMeterExchang
     ASSERT_TRUE(channel.Setup_Port(meter));
     EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{0, 0, 1100, 1000, 1000}));
 
-    channel.Set_Timeouts(1, meter);
+    channel.Set_Timeouts(TimeoutMode::Modem, meter);
     EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{0, 0, 3000, 1000, 1000}));
-    channel.Set_Timeouts(0, meter);  // the meter's own Timeout: 23 + 2000 + 100
+    channel.Set_Timeouts(TimeoutMode::Meter, meter);  // the meter's own Timeout: 23 + 2000 + 100
     EXPECT_EQ(channel.Device().Timeouts(), (platform::CommTimeouts{22, 0, 2123, 0, 0}));
 
     link_ = nullptr;
     SerialChannel without_modem = Channel(true, 10);
     ASSERT_TRUE(without_modem.Open_Port());
     without_modem.Set_Timeout_Profil(10);
-    without_modem.Set_Timeouts(0, meter);
+    without_modem.Set_Timeouts(TimeoutMode::Meter, meter);
     EXPECT_EQ(without_modem.Device().Timeouts(), (platform::CommTimeouts{32, 0, 2133, 0, 0}));
 }
 

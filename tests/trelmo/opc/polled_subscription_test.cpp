@@ -125,7 +125,7 @@ std::vector<std::u16string> Browse_Meter(IOPCServer& server, const std::u16strin
 
 TEST_F(PolledSubscription, PolledValuesReachTheClientsDataCallback) {
     const TaskAllocatorStats before = GetTaskAllocatorStats();
-    SystemClock clock;
+    platform::SystemClock clock;
     ServedMainThreadCall main_thread;
     NullGridWriter grid;
     {

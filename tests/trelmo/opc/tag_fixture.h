@@ -16,7 +16,7 @@
 namespace trelmo::testing {
 
 // Stands still until told; safe to share with the threads of the server.
-class FakeClock final : public Clock {
+class FakeClock final : public platform::TimeSource {
   public:
     std::chrono::steady_clock::time_point Monotonic() override {
         return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(elapsed_ms.load());

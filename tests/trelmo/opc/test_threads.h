@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "trelmo/meter/clock.h"
+#include "platform/clock/clock.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -19,7 +19,7 @@ class SilentChannel final : public Channel {
   public:
     bool Open_Port() override { return true; }
     bool Setup_Port(TSET4TM&) override { return true; }
-    void Set_Timeouts(int, const TSET4TM&) override {}
+    void Set_Timeouts(TimeoutMode, const TSET4TM&) override {}
     void Set_Timeout_Profil(int) override {}
     void Send_Packet(const std::string&) override {}
     std::string Read_Packet() override { return {}; }
@@ -34,7 +34,7 @@ class DiscardingSink final : public ValueSink {
 // What an unstarted thread's context refers to.
 struct IdleThreadContext {
     DiscardingSink sink;
-    SystemClock clock;
+    platform::SystemClock clock;
     std::atomic<bool> Opros_Started{true};
     std::atomic<bool> Opros_On{true};
     std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();

@@ -27,7 +27,7 @@ class ThrowingObject final : public QObject {
     }
 };
 
-class FixedClock final : public Clock {
+class FixedClock final : public platform::TimeSource {
   public:
     std::chrono::steady_clock::time_point Monotonic() override { return {}; }
     double NowLocal() override { return 45366.5; }  // 15.03.2024 12:00:00

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "tests/support/temp_dir.h"
 #include "trelmo/app/qt_main_thread_call.h"
-#include "trelmo/meter/clock.h"
 #include "trelmo/model/tables.h"
 #include "trelmo/ui/main_window.h"
 #include "trelmo/ui/operator_dialogs.h"
@@ -174,7 +174,7 @@ class WindowTest : public ::testing::Test {
     QPushButton& Top_Button(const char* name) { return Child<QPushButton>(*window, name); }
 
     testsupport::TempDir dir;
-    SystemClock clock;
+    platform::SystemClock clock;
     QtMainThreadCall call;
     ScriptedDialogs dialogs;
     FakeServer server;
