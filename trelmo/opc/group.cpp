@@ -1,9 +1,9 @@
 #include "trelmo/opc/group.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/com/bstr.h"
+#include "platform/com/guarded_call.h"
 #include "platform/com/utf16.h"
 #include "trelmo/opc/data_access.h"
 
@@ -215,14 +215,12 @@ HRESULT sOPCGroup::SetState(DWORD* pRequestedUpdateRate, DWORD* pRevisedUpdateRa
 }
 
 HRESULT sOPCGroup::SetName(LPCWSTR szName) {
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         std::string name = Utf16ToUtf8(WideView(szName));
         const std::lock_guard lock(NameLock);
         FName = std::move(name);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 void sOPCGroup::CloneInto(sOPCGroup& copy) {
@@ -250,7 +248,7 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk) {
     *ppUnk = nullptr;
     if (riid != IID_IOPCItemMgt && riid != IID_IUnknown)
         return E_NOINTERFACE;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         const std::string name = Utf16ToUtf8(WideView(szName));
         HRESULT hr = E_FAIL;  // the server is gone
         FDataAccess->With([&](sOPCDataAccess& server) {
@@ -269,11 +267,7 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk) {
             hr = copy->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
         });
         return hr;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 // ---- IOPCPublicGroupStateMgt ----

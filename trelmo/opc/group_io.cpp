@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "platform/com/guarded_call.h"
 #include "platform/com/task_allocator.h"
 #include "trelmo/opc/data_access.h"
 #include "trelmo/opc/group.h"
@@ -119,7 +119,7 @@ HRESULT sOPCGroup::QueueRequest(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServe
         ppErrors == nullptr || (mode == sOPCMode::omWrite && pItemValues == nullptr))
         return E_INVALIDARG;
     *ppErrors = nullptr;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         auto request = std::make_unique<sOPCAsyncIO2>(*this, mode, dwTransactionID, OPC_DS_DEVICE);
         request->hServer.assign(phServer, phServer + dwCount);
         if (mode == sOPCMode::omWrite)
@@ -131,11 +131,7 @@ HRESULT sOPCGroup::QueueRequest(sOPCMode mode, DWORD dwCount, OPCHANDLE* phServe
             return E_OUTOFMEMORY;
         *ppErrors = errors;
         return Queue(std::move(request), pdwCancelID);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCGroup::Read(DWORD dwCount, OPCHANDLE* phServer, DWORD dwTransactionID, DWORD* pdwCancelID,
@@ -162,12 +158,10 @@ HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD
                          [](const auto& item) { return item->bActive.load(); }))
             return E_FAIL;
     }
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         return Queue(std::make_unique<sOPCAsyncIO2>(*this, sOPCMode::omRefresh, dwTransactionID, dwSource),
                      pdwCancelID);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 HRESULT sOPCGroup::Cancel2(DWORD dwCancelID) {

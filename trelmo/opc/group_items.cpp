@@ -1,8 +1,8 @@
 // IOPCItemMgt of sOPCGroup: adding, validating and removing items and setting their fields.
 
 #include <algorithm>
-#include <new>
 
+#include "platform/com/guarded_call.h"
 #include "platform/com/task_allocator.h"
 #include "platform/com/utf16.h"
 #include "trelmo/opc/group.h"
@@ -61,7 +61,7 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
         return E_INVALIDARG;
     *ppAddResults = nullptr;
     *ppErrors = nullptr;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         ItemCallArrays<OPCITEMRESULT> out(dwCount, true);
         if (!out.ok())
             return E_OUTOFMEMORY;
@@ -87,11 +87,7 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
         }
         ItemChanges.Invalidate();
         return out.HandOver(dwCount, ppAddResults, ppErrors);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL,
@@ -100,7 +96,7 @@ HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL,
         return E_INVALIDARG;
     *ppValidationResults = nullptr;
     *ppErrors = nullptr;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         ItemCallArrays<OPCITEMRESULT> out(dwCount, true);
         if (!out.ok())
             return E_OUTOFMEMORY;
@@ -112,18 +108,14 @@ HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL,
                 Describe(*node, out.results()[i]);
         }
         return out.HandOver(dwCount, ppValidationResults, ppErrors);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppErrors) {
     if (dwCount == 0 || phServer == nullptr || ppErrors == nullptr)
         return E_INVALIDARG;
     *ppErrors = nullptr;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         ItemCallArrays<OPCITEMRESULT> out(dwCount, false);
         if (!out.ok())
             return E_OUTOFMEMORY;
@@ -142,11 +134,7 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
             FTimer.Stop();
         ItemChanges.Invalidate();
         return out.HandOver(dwCount, nullptr, ppErrors);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    });
 }
 
 HRESULT sOPCGroup::ForEachHandle(DWORD dwCount, const OPCHANDLE* phServer, HRESULT** ppErrors,
@@ -199,12 +187,10 @@ HRESULT sOPCGroup::CreateEnumerator(REFIID, LPUNKNOWN* ppUnk) {
     *ppUnk = nullptr;
     if (ItemCount() == 0)
         return S_FALSE;
-    try {
+    return platform::GuardedCall([&]() -> HRESULT {
         *ppUnk = MakeComObject<sOPCItemEnumerator>(ComPtr<sOPCGroup>(this)).Detach()->GetUnknown();
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 }  // namespace trelmo
