@@ -39,6 +39,7 @@
 #include "platform/com/opc_server_interfaces.h"
 #include "platform/com/remote/activation.h"
 #include "platform/com/remote/class_server.h"
+#include "platform/com/remote/frame_header.h"
 #include "platform/com/remote/method_table.h"
 #include "platform/com/remote/unix_socket.h"
 #include "platform/com/remote/wire.h"
@@ -50,14 +51,6 @@ using namespace platform;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-// The frame header of the transport: length, kind, request number, request made within.
-struct Header {
-    uint32_t length;
-    uint8_t kind;
-    uint64_t id;
-    uint64_t within;
-} __attribute__((packed));
 
 long StatusKb(pid_t pid, const std::string& key) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -153,7 +146,7 @@ void HugeFrames() {
     std::vector<UniqueFd> clients;
     for (int i = 0; i < 8; ++i) {
         clients.push_back(ConnectUnixSocket(server.socket()));
-        const Header header{64u << 20, 1, 1, 0};
+        const FrameHeader header{64u << 20, 1, 1, 0};
         (void)!::send(clients.back().Get(), &header, sizeof header, MSG_NOSIGNAL);
     }
     std::this_thread::sleep_for(3s);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/com/class_objects.h"
+#include "platform/com/remote/frame_header.h"
 #include "platform/com/remote/interface_table.h"
 #include "platform/com/remote/proxy_manager.h"
 #include "platform/com/remote/remote_errors.h"
@@ -26,13 +27,6 @@ constexpr uint32_t kMaxBody = 64u << 20;
 constexpr std::size_t kFirstChunk = 64u << 10;
 
 enum class RefKind : uint8_t { Null = 0, Senders = 1, Receivers = 2 };
-
-struct Header {
-    uint32_t length;
-    uint8_t kind;
-    uint64_t id;
-    uint64_t within;
-} __attribute__((packed));
 
 std::atomic<std::size_t> g_live_connections{0};
 
@@ -96,7 +90,7 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 void RefuseConnection(int socket, HRESULT reason) {
-    const Header header{sizeof reason, static_cast<uint8_t>(Connection::Kind::Refused), 0, 0};
+    const FrameHeader header{sizeof reason, static_cast<uint8_t>(Connection::Kind::Refused), 0, 0};
     char frame[sizeof header + sizeof reason];
     std::memcpy(frame, &header, sizeof header);
     std::memcpy(frame + sizeof header, &reason, sizeof reason);
@@ -160,7 +154,7 @@ void Connection::Close() {
 bool Connection::Send(Kind kind, uint64_t id, uint64_t within, const std::string& body) {
     if (closed_ || body.size() > kMaxBody)
         return false;
-    const Header header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id, within};
+    const FrameHeader header{static_cast<uint32_t>(body.size()), static_cast<uint8_t>(kind), id, within};
     bool sent;
     {
         // Header and body go apart: a copy of a large body would double what a reply costs.
@@ -220,7 +214,7 @@ HRESULT Connection::Failure() const {
 
 bool Connection::ReadMessage(Message& message) {
     Deadline deadline;  // none until a message begins: an idle peer is a normal peer
-    Header header{};
+    FrameHeader header{};
     if (!ReadFully(socket_.Get(), &header, sizeof header, deadline, options_.frame_timeout) ||
         header.length > kMaxBody)
         return false;

@@ -12,6 +12,7 @@
 #include "platform/com/persist_file.h"
 #include "platform/com/remote/activation.h"
 #include "platform/com/remote/class_server.h"
+#include "platform/com/remote/frame_header.h"
 #include "platform/com/remote/interface_proxy.h"
 #include "platform/com/remote/remote_errors.h"
 #include "platform/com/remote/unix_socket.h"
@@ -369,14 +370,6 @@ TEST_F(Transport, AnotherUserIsRefusedAndTheAttemptLogged) {
         << Log()[0];
     EXPECT_EQ(server_->ConnectionCount(), 0u);
 }
-
-// The frame header of the transport, as a hostile peer writes it by hand.
-struct FrameHeader {
-    uint32_t length;
-    uint8_t kind;
-    uint64_t id;
-    uint64_t within;
-} __attribute__((packed));
 
 // True when the peer hung up on `fd` within the patience.
 bool HungUp(int fd, std::chrono::milliseconds patience) {
