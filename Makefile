@@ -15,9 +15,10 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             libsodium-dev libmicrohttpd-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql sqlite3 libsqlite3-dev \
-            chromium wrk libreoffice-calc-nogui time
+            chromium wrk libreoffice-calc-nogui time \
+            qt6-translations-l10n
 
-.PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo format clean
+.PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo demo-window demo-programs format clean
 
 all: build
 
@@ -84,8 +85,16 @@ bench: build
 package: build
 	cd $(BUILD) && cpack
 
-demo: build
+# The demo needs only the programs it runs (and the web folder), not the tests and benchmarks.
+demo-programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target metersim trelmo dbfeeder opcclient trelmo_web_site
+
+demo: demo-programs
 	@tools/demo/demo.sh $(BUILD)
+
+# The same meters with trelmo's operator window instead of --headless.
+demo-window: demo-programs
+	@TRELMO_DEMO_WINDOW=1 tools/demo/demo.sh $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,9 +3,10 @@
 # pseudo-terminal and one at a remote site reached by a GSM modem calling a Mercury-228 gateway, and
 # `trelmo --headless` polls them in ./demo with exchange logs, the web interface and hand-off files
 # on, and `dbfeeder --headless` loads the hand-off files into an SQLite database in ./demo/dbfeeder,
-# until Ctrl-C stops all three.
+# until Ctrl-C stops all three. With TRELMO_DEMO_WINDOW=1 (make demo-window) trelmo shows its
+# operator window instead of running headless.
 #
-# Usage: tools/demo/demo.sh [BUILD_DIR]   (default: build; the programs are in BUILD_DIR/bin)
+# Usage: [TRELMO_DEMO_WINDOW=1] tools/demo/demo.sh [BUILD_DIR]   (default: build; the programs are in BUILD_DIR/bin)
 
 set -euo pipefail
 
@@ -15,6 +16,8 @@ web_port=8080
 line_link="$demo/ttyMETERS"
 gsm_link="$demo/ttyGSM"
 gsm_number=89001234567
+trelmo_mode=(--headless)
+[ "${TRELMO_DEMO_WINDOW:-0}" = 1 ] && trelmo_mode=()
 # Line speeds: the converter's line runs at 115200 Bd, so that a profile download (2977 exchanges)
 # takes well under a minute. The pseudo-terminal's meters run at 19200 Bd: at higher rates the
 # serial read time-outs between characters get shorter than a busy machine's scheduling delays.
@@ -130,9 +133,15 @@ printf '%s\n' "[Save_Obmen_v_File]" "Save_Obmen_v_File=1" "[P_S_Q_kVt]" "P_S_Q_k
 export TRELMO_REGISTRY="$demo/registry"
 "$bin/trelmo" --headless --dir "$demo" -RegServer >"$demo/trelmo.out" 2>&1 \
     || fail "trelmo could not register: $(cat "$demo/trelmo.out")"
-"$bin/trelmo" --headless --dir "$demo" >"$demo/trelmo.out" 2>&1 &
+"$bin/trelmo" "${trelmo_mode[@]}" --dir "$demo" >"$demo/trelmo.out" 2>&1 &
 trelmo_pid=$!
-wait_for_line "$demo/trelmo.out" 'running in' >/dev/null || fail "trelmo did not start: $(cat "$demo/trelmo.out")"
+if [ ${#trelmo_mode[@]} -gt 0 ]; then
+    wait_for_line "$demo/trelmo.out" 'running in' >/dev/null || fail "trelmo did not start: $(cat "$demo/trelmo.out")"
+else
+    # The window says nothing on its standard output: it has started if it is still there.
+    sleep 2
+    kill -0 "$trelmo_pid" 2>/dev/null || fail "trelmo did not start: $(cat "$demo/trelmo.out")"
+fi
 
 # dbfeeder in a folder of its own reads trelmo's hand-off folder; with no DB_Put.cfg it writes the
 # embedded SQLite default (demo/dbfeeder/dbfeeder.sqlite).
@@ -158,8 +167,8 @@ what it hands off into SQLite; Ctrl-C stops them and metersim.
   Exchange logs     demo/Thread1.txt  TCP converter 127.0.0.1:$bus_port: Cex1, Cex2, Kotelnaya
                     demo/Thread2.txt  pseudo-terminal demo/ttyMETERS: Nasosnaya, Sklad
                     demo/Thread3.txt  GSM modem demo/ttyGSM, gateway at $gsm_number: Podstanciya
-  Modem dialogue    demo/ThreadGSM3.txt (AT commands, dial, hang-up); gateway packet faults in
-                    demo/Err_crc1.txt
+  Modem dialogue    demo/ThreadGSM3.txt (AT commands, dial, hang-up); gateway packet faults go to
+                    demo/Err_crc1.txt, made at the first fault (none while the link is clean)
   On request        Sklad is polled only when asked: group \"Vecher\" asks at $first and $second
   Last values       demo/SEB_2.val  (Sklad's values; written every even minute and at exit)
   Hand-off files    demo/SQL/  (TI.TI2, every minute), loaded and deleted by dbfeeder
