@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "common/qt_translations.h"
 #include "dbfeeder/app/command_line.h"
 #include "dbfeeder/app/headless.h"
 #include "dbfeeder/app/program_folder.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         return dbfeeder::Run_Headless(*folder);
     }
     QApplication app(argc, argv);  // takes Qt's own options (-platform ...) off the list
+    common::InstallQtTranslations(app);
     std::vector<std::string> args;
     for (const QString& arg : QApplication::arguments().mid(1))
         args.push_back(arg.toStdString());

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "common/qt_translations.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
 #include "hourview/app/stop_signals.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         return folder ? hourview::RunExport(command, *folder, std::cerr) : 2;
     }
     QApplication app(argc, argv);  // takes Qt's own options (-platform ...) off the list
+    common::InstallQtTranslations(app);
     QApplication::setApplicationDisplayName(hourview::kWindowTitle);
     std::vector<std::string> args;
     for (const QString& arg : QApplication::arguments().mid(1))

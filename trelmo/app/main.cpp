@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/qt_translations.h"
 #include "platform/clock/clock.h"
 #include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
@@ -63,6 +64,7 @@ void Report_Already_Running(int argc, char** argv, const trelmo::CommandLine& op
     if (options.headless || !Has_Display())
         return;
     QApplication app(argc, argv);
+    common::InstallQtTranslations(app);
     QApplication::setApplicationDisplayName("Trelmo");
     trelmo::QtOperatorDialogs().Tell(nullptr, kAlreadyRunning);
 }
@@ -102,6 +104,7 @@ int Unregister(const trelmo::CommandLine& options) {
 int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     platform::SystemClock clock;
     trelmo::LoggingApplication app(argc, argv, clock);
+    common::InstallQtTranslations(app);
     // The window lives in the notification area: closing a dialog while it is hidden must not end
     // the program; only the window's own close does.
     QApplication::setQuitOnLastWindowClosed(false);
