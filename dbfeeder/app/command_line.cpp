@@ -49,6 +49,7 @@ std::string Usage() {
            "  --headless   no window and no message boxes; messages go to DIR/error_log.log;\n"
            "               a missing DB_Put.cfg gets the embedded SQLite database DIR/dbfeeder.sqlite\n"
            "  --help       this text\n"
+           "  --version    the program's version\n"
            "\n"
            "SIGINT and SIGTERM end the program cleanly.\n";
 }

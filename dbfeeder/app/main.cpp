@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "common/qt_translations.h"
+#include "common/version_option.h"
 #include "dbfeeder/app/command_line.h"
 #include "dbfeeder/app/headless.h"
 #include "dbfeeder/app/program_folder.h"
@@ -53,6 +54,8 @@ bool Lock_Folder(const std::string& folder, platform::InstanceLock& lock) {
 int main(int argc, char** argv) {
     platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
     const std::vector<std::string> raw(argv + 1, argv + argc);
+    if (common::PrintVersionIfAsked("dbfeeder", raw, std::cout))
+        return 0;
     // Wrong arguments are reported before any display is needed, unless Qt's own options are among
     // them.
     const bool qt_options = std::any_of(raw.begin(), raw.end(), dbfeeder::IsQtOption);

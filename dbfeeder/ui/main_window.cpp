@@ -18,6 +18,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include "common/build_version.h"
 #include "dbfeeder/ui/extra_settings_dialog.h"
 
 namespace dbfeeder {
@@ -118,6 +119,9 @@ QWidget* MainWindow::BuildControls() {
     Paint(shape_, false);
     auto* version = new QLabel(QStringLiteral("Версия 1.14"));
     version->setObjectName(QStringLiteral("Label6"));
+    // The window's own "Версия" stays as the operators know it; the build's version stands beside it.
+    auto* build = new QLabel(QStringLiteral("Сборка %1").arg(common::kBuildVersion));
+    build->setObjectName(QStringLiteral("BuildVersion"));
 
     QPushButton* save = Button("Button1", QStringLiteral("Сохранить настройки"));
     QPushButton* connection = Button("Button2", QStringLiteral("Настройка соединения"));
@@ -156,6 +160,7 @@ QWidget* MainWindow::BuildControls() {
     grid->addWidget(list_box_log_, row, 0, 1, 2);
     grid->addWidget(memo_files_, row++, 2, 1, 2);
     grid->setRowStretch(row - 1, 1);
+    grid->addWidget(build, row, 2, Qt::AlignRight);
     grid->addWidget(version, row, 3, Qt::AlignRight);
 
     connect(save, &QPushButton::clicked, this, [this] { OnSaveSettings(); });

@@ -109,6 +109,7 @@ std::string Usage() {
            "  --open FILE        show this profile file at start\n"
            "  --screenshot PNG   load the window (with --open), save a picture of it and quit\n"
            "  --help             this text\n"
+           "  --version          the program's version\n"
            "\n"
            "Exit status: 0 done, 1 the report failed or the file holds no profile lines, 2 wrong arguments\n"
            "or no program folder.\n";

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "common/qt_translations.h"
+#include "common/version_option.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
 #include "hourview/app/stop_signals.h"
@@ -69,6 +70,8 @@ int RunWindow(const hourview::CommandLine& command, const std::filesystem::path&
 int main(int argc, char** argv) {
     platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
     const std::vector<std::string> raw(argv + 1, argv + argc);
+    if (common::PrintVersionIfAsked("hourview", raw, std::cout))
+        return 0;
     if (hourview::WantsNoWindow(raw)) {
         hourview::CommandLine command = hourview::ParseCommandLine(raw);
         if (command.help && command.error.empty()) {

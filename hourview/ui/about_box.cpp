@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/build_version.h"
+
 namespace hourview {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
@@ -21,6 +23,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     product->setFont(bold);
     add_label("Version", "Version 1.01");
+    // The box's own "Version" line stays; the build's version follows it.
+    add_label("BuildVersion", QStringLiteral("Сборка %1").arg(common::kBuildVersion));
     add_label("Comments",
               "Программа для просмотра файлов почасового расхода электроэнергии и \n"
               "экспорта в Microsoft Excel и Open Office Calc.");

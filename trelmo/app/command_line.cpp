@@ -64,6 +64,7 @@ std::string Usage() {
            "  --screenshot DIR  save pictures of the main window and the meter and modem dialogs\n"
            "                    as PNG files in DIR, then end (polling is not started)\n"
            "  --help            show this text\n"
+           "  --version         show the program's version\n"
            "  -RegServer        register the OPC server (started with the --headless and --dir given\n"
            "                    here) in the registry file $TRELMO_REGISTRY, else\n"
            "                    ~/.config/trelmo/registry, and end\n"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/qt_translations.h"
+#include "common/version_option.h"
 #include "platform/clock/clock.h"
 #include "platform/fdlimit/descriptor_limit.h"
 #include "platform/instance/instance_lock.h"
@@ -151,7 +152,10 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
 
 int main(int argc, char** argv) {
     platform::RaiseDescriptorLimit();  // the hard limit, not the 1024 a service starts with
-    trelmo::CommandLine options = trelmo::Parse_Command_Line(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> raw(argv + 1, argv + argc);
+    if (common::PrintVersionIfAsked("trelmo", raw, std::cout))
+        return 0;
+    trelmo::CommandLine options = trelmo::Parse_Command_Line(raw);
     if (!options.error.empty()) {
         std::cerr << "trelmo: " << options.error << "\n" << trelmo::Usage();
         return 2;

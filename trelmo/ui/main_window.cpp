@@ -21,6 +21,7 @@
 
 #include <utility>
 
+#include "common/build_version.h"
 #include "trelmo/model/table_bounds.h"
 #include "trelmo/ui/app_icon.h"
 #include "trelmo/ui/group_editor.h"
@@ -190,7 +191,7 @@ void TOPCForm::Build_Menus() {
     help->setObjectName("Help");
     QAction* about = menuBar()->addAction("О программе", this, [this] {
         QMessageBox::about(this, "О программе",
-                           QString("<b>%1</b><br>Версия %2").arg(kAppTitle, TRELMO_VERSION));
+                           QString("<b>%1</b><br>Версия %2").arg(kAppTitle, common::kBuildVersion));
     });
     about->setObjectName("About");
 }

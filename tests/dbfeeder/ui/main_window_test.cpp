@@ -85,6 +85,7 @@ TEST_F(MainWindowTest, HasEveryControlWithItsText) {
     EXPECT_EQ(Child<QCheckBox>("CanDeleteDays_TI1min")->text().toStdString(),
               "Удалять временные таблицы из базы");
     EXPECT_EQ(Child<QLabel>("Label6")->text().toStdString(), "Версия 1.14");
+    EXPECT_EQ(Child<QLabel>("BuildVersion")->text().toStdString(), "Сборка " PROJECT_VERSION_TEXT);
     EXPECT_EQ(Child<QSpinBox>("SpinTimer")->maximum(), 1000000);
     for (const char* name : {"filedir", "DateTimePicker1", "DaysDelet_TI1min", "MemoFiles", "ListBoxLog",
                              "LabelConnect", "Labelcnct", "Shape"})

@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, ToolBarHintsAboutBoxAndStartupMessage) {
     EXPECT_EQ(about->windowTitle(), "О программе");
     EXPECT_EQ(about->findChild<QLabel*>("ProductName")->text(), "Почасовой расход электроэнергии");
     EXPECT_EQ(about->findChild<QLabel*>("Version")->text(), "Version 1.01");
+    EXPECT_EQ(about->findChild<QLabel*>("BuildVersion")->text(), "Сборка " PROJECT_VERSION_TEXT);
     EXPECT_EQ(about->findChild<QLabel*>("Comments")->text(),
               "Программа для просмотра файлов почасового расхода электроэнергии и \n"
               "экспорта в Microsoft Excel и Open Office Calc.");
