@@ -14,8 +14,8 @@ TEST(QtTranslations, DialogButtonsInRussianWhenInstalled) {
     char name[] = "common_qt_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    const bool present =
-        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"));
+    const bool present = QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                           QStringLiteral("/qtbase_ru.qm"));
 
     EXPECT_EQ(common::InstallQtTranslations(application), present);
     struct Case {
@@ -23,7 +23,8 @@ TEST(QtTranslations, DialogButtonsInRussianWhenInstalled) {
         const char* english;
         const char* russian;
     };
-    for (const Case& c : {Case{"QPlatformTheme", "Cancel", "Отмена"}, Case{"QPlatformTheme", "&Yes", "&Да"}}) {
+    for (const Case& c :
+         {Case{"QPlatformTheme", "Cancel", "Отмена"}, Case{"QPlatformTheme", "&Yes", "&Да"}}) {
         const QString shown = QCoreApplication::translate(c.context, c.english);
         EXPECT_EQ(shown, QString::fromUtf8(present ? c.russian : c.english)) << c.english;
     }

@@ -15,7 +15,8 @@ TEST(VersionOption, AnsweredOnlyWhenAsked) {
         std::vector<std::string> args;
         std::string printed;
     };
-    for (const Case& c : {Case{{}, ""}, Case{{"--headless", "--dir", "x"}, ""}, Case{{"--version"}, "hourview " PROJECT_VERSION_TEXT "\n"},
+    for (const Case& c : {Case{{}, ""}, Case{{"--headless", "--dir", "x"}, ""},
+                          Case{{"--version"}, "hourview " PROJECT_VERSION_TEXT "\n"},
                           Case{{"--dir", "x", "--version"}, "hourview " PROJECT_VERSION_TEXT "\n"}}) {
         std::ostringstream out;
         EXPECT_EQ(common::PrintVersionIfAsked("hourview", c.args, out), !c.printed.empty());
