@@ -4,14 +4,14 @@
 #include <iostream>
 
 #include "dbfeeder/app/feeder.h"
-#include "dbfeeder/app/stop_signals.h"
+#include "common/stop_signals.h"
 #include "dbfeeder/core/connection_file.h"
 #include "dbfeeder/db/connection_string.h"
 
 namespace dbfeeder {
 
 int Run_Headless(const std::string& program_folder) {
-    const StopSignals stop;
+    const common::StopSignals stop;
     NoLoaderHooks hooks;
     Feeder feeder(program_folder, hooks);
     // Start-up problems also go to standard error for the service manager's journal.

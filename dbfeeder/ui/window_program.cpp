@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "dbfeeder/app/stop_signals.h"
+#include "common/stop_signals.h"
 #include "dbfeeder/ui/main_window.h"
 
 namespace dbfeeder {
@@ -11,7 +11,7 @@ int Run_Window(const std::string& program_folder) {
     QApplication::setApplicationDisplayName(QStringLiteral("Загрузчик данных"));
     // Hidden in the notification area, the last closed window must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    const StopSignals stop;
+    const common::StopSignals stop;
     MainWindow window(program_folder, DesktopServices());
     window.Start();
     return QApplication::exec();

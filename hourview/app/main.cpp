@@ -10,7 +10,7 @@
 #include "common/version_option.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
-#include "hourview/app/stop_signals.h"
+#include "common/stop_signals.h"
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
 #include "hourview/ui/message_boxes.h"
@@ -57,7 +57,7 @@ int RunWindow(const hourview::CommandLine& command, const std::filesystem::path&
         }
         return 0;
     }
-    const hourview::StopSignals stop;
+    const common::StopSignals stop;
     window.showMaximized();
     if (command.open)
         window.SelectPath(QString::fromStdString(*command.open));

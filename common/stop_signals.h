@@ -1,11 +1,11 @@
 #pragma once
-// SIGINT and SIGTERM end the event loop, so the program leaves with status 0.
+// SIGINT and SIGTERM end the Qt event loop, so the program leaves with status 0.
 
 #include <QSocketNotifier>
 
 #include "platform/signals/signal_pipe.h"
 
-namespace dbfeeder {
+namespace common {
 
 class StopSignals {
   public:
@@ -16,4 +16,4 @@ class StopSignals {
     QSocketNotifier notifier_;
 };
 
-}  // namespace dbfeeder
+}  // namespace common
