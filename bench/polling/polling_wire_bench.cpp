@@ -23,6 +23,7 @@
 
 #include "platform/clock/clock.h"
 #include "tests/support/child_process.h"
+#include "trelmo/app/value_bridge.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -30,7 +31,6 @@
 #include "trelmo/model/catalogue.h"
 #include "trelmo/model/tables.h"
 #include "trelmo/model/tag_numbers.h"
-#include "trelmo/opc/value_bridge.h"
 
 namespace {
 
@@ -89,27 +89,25 @@ class TimingSink final : public trelmo::ValueSink {
     TimingSink(trelmo::Tables& tables, const trelmo::Catalogue& catalogue, int32_t last_meter)
         : tables_(tables), catalogue_(catalogue), last_meter_(last_meter) {}
 
-    void Out_Value(trelmo::TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem,
-                   double ValueNew, const std::string& New_String_ValueInTh,
-                   int32_t NomerOf_Tag_OPC_of_Param) override {
-        trelmo::Out_To_OPC_Main({tables_, catalogue_, grid_}, thread, Tekush_Nomer, GlobNomerPerem, ValueNew,
-                                New_String_ValueInTh, NomerOf_Tag_OPC_of_Param);
+    trelmo::PublishResult Publish(const trelmo::Publication& p) override {
+        trelmo::PublishResult result = trelmo::Out_To_OPC_Main({tables_, catalogue_, grid_}, p);
         std::lock_guard lock(mutex_);
         if (done_)
-            return;
+            return result;
         if (!started_) {
             started_ = true;
             start_ = Clock::now();
             start_bytes_ = channel->bytes;
             start_exchanges_ = channel->exchanges;
         }
-        if (Tekush_Nomer == last_meter_ && GlobNomerPerem == trelmo::DateOprosChParam) {
+        if (p.Tekush_Nomer == last_meter_ && p.GlobNomerPerem == trelmo::DateOprosChParam) {
             done_ = true;
             elapsed_ = Clock::now() - start_;
             bytes_ = channel->bytes - start_bytes_;
             exchanges_ = channel->exchanges - start_exchanges_;
             finished_.notify_all();
         }
+        return result;
     }
 
     struct Pass {
@@ -210,7 +208,7 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
     auto channel = std::make_unique<CountingChannel>(std::make_unique<trelmo::SerialChannel>(
         link, platform::DeviceNameTable{}, settings, clock, *log, *modem));
     sink.channel = channel.get();
-    trelmo::TOpros_device thread({sink, clock, catalogue, settings, started, on, dir.string()},
+    trelmo::TOpros_device thread({sink, clock, catalogue, settings, started, on, dir.string(), 1},
                                  std::move(log), std::move(modem), std::move(channel));
     thread.Number_of_Thread = 1;
     thread.Port = link;

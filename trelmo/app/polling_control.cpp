@@ -12,6 +12,7 @@
 #include "trelmo/app/list_check.h"
 #include "trelmo/app/schedules.h"
 #include "trelmo/app/thread_binding.h"
+#include "trelmo/app/value_bridge.h"
 #include "trelmo/gsm/gsm_modem_link.h"
 #include "trelmo/handoff/handoff_files.h"
 #include "trelmo/meter/exchange_log_file.h"
@@ -20,7 +21,6 @@
 #include "trelmo/model/settings_file.h"
 #include "trelmo/model/tag_numbers.h"
 #include "trelmo/model/value_file.h"
-#include "trelmo/opc/value_bridge.h"
 
 namespace trelmo {
 namespace {
@@ -263,9 +263,10 @@ void PollingControl::Create_Threads() {
         auto modem = std::make_unique<GsmModemLink>(modems, clock_, settings.Save_Obmen_v_File, program_dir_,
                                                     Opros_On);
         std::unique_ptr<Channel> channel = make_channel(plan, *log, *modem);
-        auto thread = std::make_unique<TOpros_device>(
-            PollingContext{*this, clock_, Params, settings, Opros_Started, Opros_On, program_dir_.string()},
-            std::move(log), std::move(modem), std::move(channel));
+        auto thread =
+            std::make_unique<TOpros_device>(PollingContext{*this, clock_, Params, settings, Opros_Started,
+                                                           Opros_On, program_dir_.string(), run_},
+                                            std::move(log), std::move(modem), std::move(channel));
         thread->Number_of_Thread = number;
         thread->Port = plan.Port;
         thread->Port_TCP_Thread = plan.Port_TCP_Thread;
@@ -314,6 +315,7 @@ void PollingControl::End_Run() {
         ending_.push_back(std::move(thread));
     }
     threads_.clear();
+    ++run_;
 }
 
 void PollingControl::Wait_For_Ending(std::optional<std::chrono::milliseconds> limit) {
@@ -337,34 +339,26 @@ void PollingControl::Join_Ended() {
     std::erase_if(ending_, [](const std::unique_ptr<TOpros_device>& thread) { return thread->Finished(); });
 }
 
-void PollingControl::Out_Value(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem,
-                               double ValueNew, const std::string& New_String_ValueInTh,
-                               int32_t NomerOf_Tag_OPC_of_Param) {
-    // A thread asked to end belongs to a stopped run: nothing of it is stored any more.
-    if (thread.Terminated())
-        return;
-    main_thread_.Run([&] {
-        Publish(thread, Tekush_Nomer, GlobNomerPerem, ValueNew, New_String_ValueInTh,
-                NomerOf_Tag_OPC_of_Param);
-    });
+PublishResult PollingControl::Publish(const Publication& p) {
+    // A thread of a stopped run: nothing of it is stored any more.
+    if (p.from.run != run_)
+        return {};
+    PublishResult result;
+    main_thread_.Run([&] { result = Store(p); });
+    return result;
 }
 
-bool PollingControl::In_Current_Run(const TOpros_device& thread) const {
-    return Thread_Of_Run(threads_, thread.Number_of_Thread) == &thread;
-}
-
-void PollingControl::Publish(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem,
-                             double ValueNew, const std::string& New_String_ValueInTh,
-                             int32_t NomerOf_Tag_OPC_of_Param) {
+PublishResult PollingControl::Store(const Publication& p) {
+    PublishResult result;
     Run_Logging_Exceptions(File(kErrorLogFileName), clock_, [&] {
         // A thread of a stopped run numbers its tags as its run did; a later run may have given
         // those numbers (and its own thread numbers) to other meters.
-        if (!In_Current_Run(thread))
+        if (p.from.run != run_)
             return;
         const auto lock = guard.Write();
-        Out_To_OPC_Main(BridgeTarget{tables, *Params, grid_}, thread, Tekush_Nomer, GlobNomerPerem, ValueNew,
-                        New_String_ValueInTh, NomerOf_Tag_OPC_of_Param);
+        result = Out_To_OPC_Main(BridgeTarget{tables, *Params, grid_}, p);
     });
+    return result;
 }
 
 void PollingControl::Timer_Step(double now) {

@@ -103,9 +103,8 @@ class PollingControl final : private ValueSink {
     // What the operator is to be told about lists cut at start-up, one text each.
     const std::vector<std::string>& List_Warnings() const { return list_warnings_; }
 
-    // The main thread's half of a publication: stores it when the thread belongs to the current run.
-    void Publish(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem, double ValueNew,
-                 const std::string& New_String_ValueInTh, int32_t NomerOf_Tag_OPC_of_Param);
+    // The main thread's half of a publication: stores it when it comes from the current run.
+    PublishResult Store(const Publication& p);
 
     RunThreads Threads() const { return threads_; }
     int32_t Kol_Threads() const { return static_cast<int32_t>(threads_.size()); }
@@ -133,8 +132,7 @@ class PollingControl final : private ValueSink {
 
   private:
     // Polling threads publish here.
-    void Out_Value(TOpros_device& thread, int32_t Tekush_Nomer, int32_t GlobNomerPerem, double ValueNew,
-                   const std::string& New_String_ValueInTh, int32_t NomerOf_Tag_OPC_of_Param) override;
+    PublishResult Publish(const Publication& p) override;
 
     // Call with the guard held.
     void Build_Catalogue();
@@ -153,7 +151,6 @@ class PollingControl final : private ValueSink {
     // Writes the file to `path`; empty when saved, else why not.
     std::string Write_File(ProgramFile file, const std::string& path);
     void Append_Meter(TOpros_device& thread, int32_t r);
-    bool In_Current_Run(const TOpros_device& thread) const;
     void Groups_Step(double now);
     // Moves the run's threads to the ending ones, asking each to stop.
     void End_Run();
@@ -169,6 +166,9 @@ class PollingControl final : private ValueSink {
     ChannelFactory channels_;
     std::vector<std::unique_ptr<TOpros_device>> threads_;
     std::vector<std::unique_ptr<TOpros_device>> ending_;
+    // The run the current threads are made for; a run's end moves it on, so publications still
+    // coming from its threads are dropped. Polling threads read it.
+    std::atomic<uint64_t> run_{0};
     HandoffTimer handoff_timer_;
     HandoffQueue handoff_{program_dir_};
     std::chrono::steady_clock::time_point handoff_retry_at_{};

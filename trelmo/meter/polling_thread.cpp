@@ -303,10 +303,10 @@ bool TOpros_device::Poll_Parameter(TSET4TM& meter, int32_t j) {
             Answer.Alarm = true;
             Answer.New_String_ValueInThread.clear();
         }
-        NewValueInThread = Decode_Answer(param, meter, context_.settings.P_S_Q_kVt, Answer, *log_,
-                                         [this] { return channel_->Read_Packet(); });
+        const double value = Decode_Answer(param, meter, context_.settings.P_S_Q_kVt, Answer, *log_,
+                                           [this] { return channel_->Read_Packet(); });
         if (!Answer.Alarm || attempt == attempts - 1) {
-            Out_Value(p, NewValueInThread, meter.Num_Of_Tags_Which_IN_Opros[j], j);
+            Out_Value(p, value, meter.Num_Of_Tags_Which_IN_Opros[j], j);
             break;
         }
     }
@@ -319,10 +319,13 @@ std::string TOpros_device::Exchange(const std::string& request) {
 }
 
 void TOpros_device::Out_Value(int32_t GlobNomerPerem, double value, int32_t tag, int32_t selection_index) {
-    NewValueInThread = value;
-    NomerOf_Tag_OPC_of_Param = tag;
-    NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = selection_index;
-    context_.sink.Out_Value(*this, Tekush_Nomer, GlobNomerPerem, value, Answer.New_String_ValueInThread, tag);
+    const bool has_copy = Tekush_Nomer >= 1 && Tekush_Nomer <= Kol_Devices_In_Thread &&
+                          static_cast<std::size_t>(Tekush_Nomer) < SET4_Thread.size();
+    const TSET4TM* copy = has_copy ? &SET4_Thread[static_cast<std::size_t>(Tekush_Nomer)] : nullptr;
+    const PublishResult result = context_.sink.Publish(
+        Publication{Publisher(), Tekush_Nomer, copy, GlobNomerPerem, value, tag, selection_index, Answer});
+    for (const int32_t L : result.filled)
+        TypParOproshen.at(static_cast<std::size_t>(L)) = true;
 }
 
 bool TOpros_device::Pause(milliseconds duration) {

@@ -38,6 +38,7 @@ struct PollingContext {
     const std::atomic<bool>& Opros_Started;  // the start gate: every thread of the run exists
     const std::atomic<bool>& Opros_On;       // polling is on (the modem dialogue stops when it goes off)
     std::string program_dir;                 // "profils" and the profile download copies go below it
+    uint64_t run;                            // the polling run the thread is made for
 };
 
 class TOpros_device {
@@ -61,6 +62,8 @@ class TOpros_device {
     bool Finished() const { return finished_; }
     // Waits for the thread to end; the program joins every thread it started.
     void Join();
+    // Names the thread's publications.
+    PublisherId Publisher() const { return {Number_of_Thread, context_.run}; }
 
     // Filled by the creator before Start().
     int32_t Number_of_Thread = 0;
@@ -81,16 +84,7 @@ class TOpros_device {
     std::atomic<bool> Must_opros_thread{false};
     std::atomic<bool> Must_End_Opros{false};
 
-    // State of the cycle; the value bridge reads it while the thread waits for a publication.
     bool All_DEVs_opros_po_zaprosu = false;  // on-request mode
-    int32_t Tekush_Nomer = 0;
-    bool Main_Alarm = false;  // the link check of the current meter failed
-    AnswerState Answer;       // sr, Alarm, FlagError, New_String_ValueInThread, E_peresch
-    int32_t NomerOf_Tag_OPC_of_Param = 0;
-    int32_t NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = 0;  // 0 for "Alarm" and the poll marks
-    double NewValueInThread = 0;
-    // Catalogue entries already filled in this meter's poll by a group answer; the bridge sets them.
-    std::array<bool, kMaxParams + 1> TypParOproshen{};
 
     // Modem call state.
     int32_t nomer_gsm_modem = 0;
@@ -129,6 +123,12 @@ class TOpros_device {
     void Pause_Between_Passes();
 
     PollingContext context_;
+    // State of the cycle.
+    int32_t Tekush_Nomer = 0;
+    bool Main_Alarm = false;  // the link check of the current meter failed
+    AnswerState Answer;       // sr, Alarm, FlagError, New_String_ValueInThread, E_peresch
+    // Catalogue entries already filled in this meter's poll by a group answer.
+    std::array<bool, kMaxParams + 1> TypParOproshen{};
     std::unique_ptr<ExchangeLog> log_;
     std::unique_ptr<ModemLink> modem_;
     std::unique_ptr<Channel> channel_;

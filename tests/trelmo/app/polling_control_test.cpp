@@ -155,12 +155,24 @@ TEST_F(PollingControlTest, PublicationsOfAThreadOutsideTheCurrentRunAreDropped) 
     // Same number and the same meter copy, but not a thread of this run.
     testing::IdleThreadContext context;
     std::unique_ptr<TOpros_device> stranger = testing::Make_Idle_Thread(context, 1, 1);
-    stranger->SET4_Thread[1] = Thread(1).SET4_Thread[1];
-    control->Publish(*stranger, 1, 0, 1.0, "", alarm);
-    EXPECT_EQ(control->tables.Values[static_cast<std::size_t>(alarm)], 0.0);
+    const AnswerState answer;
+    const auto alarm_of = [&](PublisherId from, double value) {
+        return Publication{from, 1, &Thread(1).SET4_Thread[1], 0, value, alarm, 0, answer};
+    };
+    const auto alarm_value = [&] { return control->tables.Values[static_cast<std::size_t>(alarm)]; };
+    control->Store(alarm_of(stranger->Publisher(), 1.0));
+    EXPECT_EQ(alarm_value(), 0.0);
+    control->Store(alarm_of(Thread(1).Publisher(), 1.0));
+    EXPECT_EQ(alarm_value(), 1.0);
 
-    control->Publish(Thread(1), 1, 0, 1.0, "", alarm);
-    EXPECT_EQ(control->tables.Values[static_cast<std::size_t>(alarm)], 1.0);
+    // Thread 1 of the run before, once a new run has given its number to a new thread.
+    const PublisherId previous = Thread(1).Publisher();
+    control->Begin_Opros();
+    ASSERT_EQ(Thread(1).Publisher().thread, previous.thread);
+    control->Store(alarm_of(previous, 2.0));
+    EXPECT_EQ(alarm_value(), 1.0);
+    control->Store(alarm_of(Thread(1).Publisher(), 2.0));
+    EXPECT_EQ(alarm_value(), 2.0);
 }
 
 TEST_F(PollingControlTest, StopReturnsAtOnceAndANewRunWaitsBoundedForTheOldThreads) {

@@ -92,8 +92,8 @@ class PollingThreadTest : public ::testing::Test {
         auto fake = std::make_unique<FakeChannel>(transcript, Answer_From(std::move(script)));
         channel = fake.get();
         thread = std::make_unique<TOpros_device>(
-            PollingContext{sink, clock, catalogue, settings, started, polling_on, "."},
-            std::move(log), std::make_unique<NoModemLink>(), std::move(fake));
+            PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1}, std::move(log),
+            std::make_unique<NoModemLink>(), std::move(fake));
         thread->Number_of_Thread = 1;
         thread->Kol_Devices_In_Thread = static_cast<int32_t>(meters.size());
         thread->SET4_Thread.assign(1, TSET4TM{});
@@ -107,9 +107,9 @@ class PollingThreadTest : public ::testing::Test {
 
     // Stops the thread once the given slot has published its poll time.
     void Stop_After_Poll_Of(int32_t slot) {
-        sink.on_publish = [slot](TOpros_device& t, const Publication& p) {
+        sink.on_publish = [this, slot](const Recorded& p) {
             if (p.G == DateOprosChParam && p.slot == slot)
-                t.Terminate();
+                thread->Terminate();
         };
     }
 
@@ -144,7 +144,7 @@ TEST_F(PollingThreadTest, OnePassOverTwoMetersWithAGroupAnswer) {
     Expect_Golden(transcript, "two_meters_one_pass");
 
     std::vector<int32_t> first_meter;
-    for (const Publication& p : sink.publications)
+    for (const Recorded& p : sink.publications)
         if (p.slot == 1)
             first_meter.push_back(p.G);
     // Qc came with the answer to Pa and is not published on its own.
@@ -186,9 +186,9 @@ TEST_F(PollingThreadTest, PortThatCannotBeOpenedPublishesOnlyAlarm) {
     Add_Meter("001", {kPsum, kF});
     Make_Thread({{"001", {{"R", kLinkOk}}}});
     channel->open_ok = false;
-    sink.on_publish = [](TOpros_device& t, const Publication& p) {
+    sink.on_publish = [this](const Recorded& p) {
         if (p.G == 0)
-            t.Terminate();
+            thread->Terminate();
     };
     Run();
     Expect_Golden(transcript, "port_not_open");
@@ -208,11 +208,11 @@ TEST_F(PollingThreadTest, PortThatCannotBeOpenedIsTriedAfterGrowingPauses) {
             channel->open_ok = true;  // the adapter is plugged in again
     };
     std::vector<milliseconds> alarms;
-    sink.on_publish = [&](TOpros_device& t, const Publication& p) {
+    sink.on_publish = [&](const Recorded& p) {
         if (p.G == 0)
             alarms.push_back(clock.elapsed());
         if (p.G == DateOprosChParam)
-            t.Terminate();
+            thread->Terminate();
     };
     Run();
 
@@ -291,7 +291,7 @@ TEST_F(PollingThreadTest, TelephonePassCallsEachNumberAndPublishesItsState) {
                                                            {"002", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
                                                            {"003", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}}));
     thread = std::make_unique<TOpros_device>(
-        PollingContext{sink, clock, catalogue, settings, started, polling_on, "."},
+        PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1},
         std::make_unique<NullExchangeLog>(), std::make_unique<FakeModemLink>(transcript), std::move(fake));
     thread->Number_of_Thread = 1;
     thread->Kol_Devices_In_Thread = 3;

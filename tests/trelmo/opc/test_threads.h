@@ -28,7 +28,7 @@ class SilentChannel final : public Channel {
 
 class DiscardingSink final : public ValueSink {
   public:
-    void Out_Value(TOpros_device&, int32_t, int32_t, double, const std::string&, int32_t) override {}
+    PublishResult Publish(const Publication&) override { return {}; }
 };
 
 // What an unstarted thread's context refers to.
@@ -45,7 +45,7 @@ inline std::unique_ptr<TOpros_device> Make_Idle_Thread(IdleThreadContext& contex
                                                        int32_t meters) {
     auto thread = std::make_unique<TOpros_device>(
         PollingContext{context.sink, context.clock, context.catalogue, Settings{}, context.Opros_Started,
-                       context.Opros_On, "."},
+                       context.Opros_On, ".", 0},
         std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(),
         std::make_unique<SilentChannel>());
     thread->Number_of_Thread = number;

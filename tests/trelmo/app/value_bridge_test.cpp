@@ -1,12 +1,12 @@
-#include "trelmo/opc/value_bridge.h"
+#include "trelmo/app/value_bridge.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "tests/trelmo/model/model_test_support.h"
-#include "tests/trelmo/opc/test_threads.h"
 
 namespace trelmo {
 namespace {
@@ -52,10 +52,9 @@ class ValueBridgeTest : public ::testing::Test {
         tables.Resize_Values(Values_Size_At_Start(1));
         testing::NumberTags(tables);
 
-        thread = testing::Make_Idle_Thread(context, 1, 1);
-        thread->SET4_Thread[1] = meter;
-        thread->SET4_Thread[1].NomerPC = 1;
-        thread->SET4_Thread[1].NomerPC_in_Thread = 1;
+        copy = meter;
+        copy.NomerPC = 1;
+        copy.NomerPC_in_Thread = 1;
     }
 
     int32_t Tag(int32_t j) const {
@@ -66,20 +65,26 @@ class ValueBridgeTest : public ::testing::Test {
 
     void Publish(int32_t G, double value, int32_t tag, int32_t selection_index,
                  const std::string& text = {}) {
-        thread->NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros = selection_index;
-        Out_To_OPC_Main(BridgeTarget{tables, catalogue, grid}, *thread, 1, G, value, text, tag);
+        answer.New_String_ValueInThread = text;
+        result = Out_To_OPC_Main(BridgeTarget{tables, catalogue, grid},
+                                 Publication{{1, 1}, 1, &copy, G, value, tag, selection_index, answer});
+    }
+    // The last publication listed catalogue number L as filled.
+    bool Filled(int32_t L) const {
+        return std::find(result.filled.begin(), result.filled.end(), L) != result.filled.end();
     }
 
     Catalogue catalogue;
     Tables tables;
     RecordingGrid grid;
-    testing::IdleThreadContext context;
-    std::unique_ptr<TOpros_device> thread;
+    TSET4TM copy;  // the publishing thread's copy of the meter
+    AnswerState answer;
+    PublishResult result;
 };
 
 TEST_F(ValueBridgeTest, GroupAnswerFillsLinkedSelectedParametersAndMarksThem) {
     for (int k = 1; k <= 8; ++k)
-        thread->Answer.E_peresch[static_cast<std::size_t>(k)] = 10.0 * k;
+        answer.E_peresch[static_cast<std::size_t>(k)] = 10.0 * k;
     for (const int32_t tag : {Tag(1), Tag(2), Tag(3)})
         tables.Tags[static_cast<std::size_t>(tag)].Quality = kQualityNotRead;
 
@@ -89,16 +94,16 @@ TEST_F(ValueBridgeTest, GroupAnswerFillsLinkedSelectedParametersAndMarksThem) {
     EXPECT_EQ(Value(Tag(2)), 80.0);  // answer value 8 feeds Qc
     EXPECT_EQ(Quality(Tag(1)), kQualityGood);
     EXPECT_EQ(Quality(Tag(2)), kQualityGood);
-    EXPECT_TRUE(thread->TypParOproshen[kPa]);
-    EXPECT_TRUE(thread->TypParOproshen[kQc]);
+    EXPECT_TRUE(Filled(kPa));
+    EXPECT_TRUE(Filled(kQc));
     // The currents come with another answer: untouched.
-    EXPECT_FALSE(thread->TypParOproshen[kIa]);
+    EXPECT_FALSE(Filled(kIa));
     EXPECT_EQ(Value(Tag(3)), 0.0);
     EXPECT_EQ(Quality(Tag(3)), kQualityNotRead);
 }
 
 TEST_F(ValueBridgeTest, FailedGroupAnswerMarksEveryFilledParameterBad) {
-    thread->Answer.Alarm = true;
+    answer.Alarm = true;
     Publish(kPa, 0.0, Tag(1), 1);
     EXPECT_EQ(Quality(Tag(1)), kQualityBad);
     EXPECT_EQ(Quality(Tag(2)), kQualityBad);
@@ -106,14 +111,14 @@ TEST_F(ValueBridgeTest, FailedGroupAnswerMarksEveryFilledParameterBad) {
 
 TEST_F(ValueBridgeTest, AlarmIsAlwaysGoodWhileParametersFollowTheThreadsAlarm) {
     const TSET4TM& meter = tables.Meters[1];
-    thread->Answer.Alarm = true;
+    answer.Alarm = true;
     Publish(0, 1.0, meter.Alarm_Tag_OPC, 0);
     Publish(kEnergy, 0.0, Tag(5), 5);
     EXPECT_EQ(Value(meter.Alarm_Tag_OPC), 1.0);
     EXPECT_EQ(Quality(meter.Alarm_Tag_OPC), kQualityGood);
     EXPECT_EQ(Quality(Tag(5)), kQualityBad);
 
-    thread->Answer.Alarm = false;
+    answer.Alarm = false;
     Publish(kEnergy, 12.5, Tag(5), 5);
     EXPECT_EQ(Value(Tag(5)), 12.5);
     EXPECT_EQ(Quality(Tag(5)), kQualityGood);
@@ -129,7 +134,7 @@ TEST_F(ValueBridgeTest, TextEntriesKeepTheirTextAndNumbersLeaveTextsAlone) {
 TEST_F(ValueBridgeTest, CallStateItemsAreStoredGoodWhateverTheThread) {
     const int32_t item_tag = tables.Meters[1].date_opros_ch_Tag_OPC + 2;  // a spare number
     tables.Tags[static_cast<std::size_t>(item_tag)].Quality = kQualityNotRead;
-    thread->Answer.Alarm = true;
+    answer.Alarm = true;
     Publish(2 * 700 + 1, 1.0, item_tag, 0);
     EXPECT_EQ(Value(item_tag), 1.0);
     EXPECT_EQ(Quality(item_tag), kQualityGood);
@@ -142,17 +147,17 @@ TEST_F(ValueBridgeTest, TagsOutsideTheTablesAreNotStored) {
         Publish(900, 1.0, tag, 0);
     }
     // A group answer whose linked tag lies outside the tables fills nothing there.
-    thread->SET4_Thread[1].Num_Of_Tags_Which_IN_Opros[2] = size + 1;
+    copy.Num_Of_Tags_Which_IN_Opros[2] = size + 1;
     Publish(kPa, 1.0, Tag(1), 1);
-    EXPECT_FALSE(thread->TypParOproshen[kQc]);
+    EXPECT_FALSE(Filled(kQc));
 }
 
 TEST_F(ValueBridgeTest, SelectedMetersRowsShowValueStatusFlagAndMarker) {
     grid.selected = 1;
-    thread->Answer.FlagError = 0x2A;
-    thread->Answer.sr = std::string("~\x01", 2);
+    answer.FlagError = 0x2A;
+    answer.sr = std::string("~\x01", 2);
     for (int k = 1; k <= 8; ++k)
-        thread->Answer.E_peresch[static_cast<std::size_t>(k)] = k + 0.5;
+        answer.E_peresch[static_cast<std::size_t>(k)] = k + 0.5;
     Publish(kEnergy, 1234.567, Tag(5), 5);
     EXPECT_EQ(grid.Cell(3, 6), "1234.57");
     EXPECT_EQ(grid.Cell(4, 6), "Good");

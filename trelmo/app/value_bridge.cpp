@@ -1,4 +1,4 @@
-#include "trelmo/opc/value_bridge.h"
+#include "trelmo/app/value_bridge.h"
 
 #include <cstdio>
 
@@ -32,8 +32,8 @@ bool Has_Tag(const Tables& tables, int32_t tag) {
            Index(tag) < tables.Tags.size();
 }
 
-int32_t Quality_From(const TOpros_device& T) {
-    return T.Answer.Alarm ? kQualityBad : kQualityGood;
+int32_t Quality_From(const AnswerState& answer) {
+    return answer.Alarm ? kQualityBad : kQualityGood;
 }
 
 std::string Hex_Byte(unsigned value) {
@@ -64,9 +64,9 @@ int32_t Tag_Of(const TSET4TM& copy, int32_t L) {
 }
 
 // A group answer fills every selected parameter of the meter that one of its values is linked to,
-// and marks it filled so the thread does not request it again in this pass.
-void Spread_Group_Answer(const BridgeTarget& target, TOpros_device& T, const TSET4TM& copy, int32_t m,
-                         const TSET4TMParams& entry) {
+// and lists it filled so the thread does not request it again in this pass.
+void Spread_Group_Answer(const BridgeTarget& target, const AnswerState& answer, const TSET4TM& copy,
+                         int32_t m, const TSET4TMParams& entry, PublishResult& result) {
     Tables& tables = target.tables;
     if (m < 1 || Index(m) > MeterCount(tables))
         return;
@@ -80,15 +80,15 @@ void Spread_Group_Answer(const BridgeTarget& target, TOpros_device& T, const TSE
             const int32_t u = Tag_Of(copy, L);
             if (!Has_Tag(tables, u))
                 continue;
-            tables.Values[Index(u)] = T.Answer.E_peresch[Index(k)];
-            T.TypParOproshen[Index(L)] = true;
-            tables.Tags[Index(u)].Quality = Quality_From(T);
+            tables.Values[Index(u)] = answer.E_peresch[Index(k)];
+            result.filled.push_back(L);
+            tables.Tags[Index(u)].Quality = Quality_From(answer);
             if (!target.Params[L].Name.empty() && m == target.grid.Selected_Meter()) {
                 GridWriter& grid = target.grid;
                 grid.Set_Cell(kValueColumn, j + 1, platform::FormatFixed(tables.Values[Index(u)], 4));
                 grid.Set_Cell(kStatusColumn, j + 1, Status_Text(tables.Tags[Index(u)].Quality));
-                grid.Set_Cell(kFlagColumn, j + 1, Hex_Byte(T.Answer.FlagError));
-                grid.Set_Cell(kAnswerColumn, j + 1, Hex_Dump(T.Answer.sr));
+                grid.Set_Cell(kFlagColumn, j + 1, Hex_Byte(answer.FlagError));
+                grid.Set_Cell(kAnswerColumn, j + 1, Hex_Dump(answer.sr));
             }
         }
     }
@@ -106,13 +106,13 @@ std::string Value_Text(const Tables& tables, int32_t t, uint16_t vtDataType) {
 }
 
 // The row of the value, with the marker of the row written last.
-void Write_Value_Row(const BridgeTarget& target, const TOpros_device& T, int32_t t,
+void Write_Value_Row(const BridgeTarget& target, const Publication& p, int32_t t,
                      const TSET4TMParams& entry) {
     GridWriter& grid = target.grid;
-    const int32_t r = T.NomParamInTrArr_Numbers_Of_Params_Which_IN_Opros + 1;
+    const int32_t r = p.selection_index + 1;
     grid.Set_Cell(kValueColumn, r, Value_Text(target.tables, t, entry.vtDataType));
     grid.Set_Cell(kStatusColumn, r, Status_Text(target.tables.Tags[Index(t)].Quality));
-    grid.Set_Cell(kFlagColumn, r, Hex_Byte(T.Answer.FlagError));
+    grid.Set_Cell(kFlagColumn, r, Hex_Byte(p.answer.FlagError));
     grid.Set_Cell(kMarkerColumn, r, "*");
     grid.Set_Cell(kMarkerColumn, r - 1, "");
     grid.Set_Cell(kMarkerColumn, grid.Row_Count() - 2, "");
@@ -124,40 +124,38 @@ bool Shown_In_Grid(const TSET4TMParams& entry) {
 
 }  // namespace
 
-void Out_To_OPC_Main(const BridgeTarget& target, TOpros_device& T, int32_t Tekush_Nomer,
-                     int32_t GlobNomerPerem, double ValueNew, const std::string& New_String_ValueInTh,
-                     int32_t NomerOf_Tag_OPC_of_Param2) {
+PublishResult Out_To_OPC_Main(const BridgeTarget& target, const Publication& p) {
+    PublishResult result;
     Tables& tables = target.tables;
-    const int32_t G = GlobNomerPerem;
-    const int32_t t = NomerOf_Tag_OPC_of_Param2;
+    const int32_t G = p.GlobNomerPerem;
+    const int32_t t = p.NomerOf_Tag_OPC_of_Param;
     if (!Has_Tag(tables, t) || G < 0)
-        return;
+        return result;
     if (G >= kFirstCallStateItem) {
         // A modem call state: 0 connected, 1 not.
-        tables.Values[Index(t)] = ValueNew;
+        tables.Values[Index(t)] = p.ValueNew;
         tables.Tags[Index(t)].Quality = kQualityGood;
-        return;
+        return result;
     }
-    const bool has_copy = Tekush_Nomer >= 1 && Tekush_Nomer <= T.Kol_Devices_In_Thread &&
-                          Index(Tekush_Nomer) < T.SET4_Thread.size();
     const TSET4TM empty_copy;
-    const TSET4TM& copy = has_copy ? T.SET4_Thread[Index(Tekush_Nomer)] : empty_copy;
+    const TSET4TM& copy = p.meter ? *p.meter : empty_copy;
     const int32_t m = copy.NomerPC;
     const TSET4TMParams& entry = target.Params[G];
 
-    tables.Values[Index(t)] = ValueNew;
+    tables.Values[Index(t)] = p.ValueNew;
     if (entry.vtDataType == kVtBstr)
-        tables.StrValues[Index(t)] = New_String_ValueInTh;
+        tables.StrValues[Index(t)] = p.answer.New_String_ValueInThread;
     if (G != 0) {
-        tables.Tags[Index(t)].Quality = Quality_From(T);
+        tables.Tags[Index(t)].Quality = Quality_From(p.answer);
         if (Is_Group_Answer(entry.TypeAnswer))
-            Spread_Group_Answer(target, T, copy, m, entry);
+            Spread_Group_Answer(target, p.answer, copy, m, entry, result);
     } else {
         // "Alarm" is always of good quality: its value says whether the meter answers.
         tables.Tags[Index(t)].Quality = kQualityGood;
     }
     if (target.grid.Showing() && m >= 1 && m == target.grid.Selected_Meter() && Shown_In_Grid(entry))
-        Write_Value_Row(target, T, t, entry);
+        Write_Value_Row(target, p, t, entry);
+    return result;
 }
 
 }  // namespace trelmo
