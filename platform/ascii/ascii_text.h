@@ -15,4 +15,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // `text` begins with `prefix`, but for the case of the ASCII letters.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigit(char c);
+
 }  // namespace platform

@@ -2,18 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/ascii/ascii_text.h"
+
 namespace platform {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Reads `digits` hexadecimal digits at `pos`; empty when one is not a digit.
 std::optional<uint32_t> ReadHex(std::string_view text, size_t pos, size_t digits) {

@@ -1,20 +1,8 @@
 #include "trelmo/web/request_target.h"
 
+#include "platform/ascii/ascii_text.h"
+
 namespace trelmo {
-namespace {
-
-int Hex_Digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 RequestTarget Split_Target(std::string_view raw) {
     const std::size_t mark = raw.find('?');
     const std::string_view path = raw.substr(0, mark);
@@ -24,8 +12,8 @@ RequestTarget Split_Target(std::string_view raw) {
     target.document.reserve(path.size());
     // A "%" without two hex digits stays as it is; "+" is no blank in a path.
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const int high = path[i] == '%' && i + 2 < path.size() ? Hex_Digit(path[i + 1]) : -1;
-        const int low = high >= 0 ? Hex_Digit(path[i + 2]) : -1;
+        const int high = path[i] == '%' && i + 2 < path.size() ? platform::HexDigit(path[i + 1]) : -1;
+        const int low = high >= 0 ? platform::HexDigit(path[i + 2]) : -1;
         if (low >= 0) {
             target.document += static_cast<char>(high * 16 + low);
             i += 2;
