@@ -1,6 +1,5 @@
 #include "platform/logfile/log_file.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 
 #include "platform/codepage/cp1251.h"
 #include "platform/fdwait/unique_fd.h"
+#include "platform/files/append_file.h"
 
 namespace platform {
 namespace {
@@ -20,21 +20,6 @@ constexpr mode_t kLogMode = 0640;
 constexpr int kOpenAttempts = 8;
 
 std::atomic<std::uint64_t> size_limit{kDefaultLogSizeLimit};
-
-UniqueFd OpenForAppend(const std::string& path) {
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
-    UniqueFd fd(::open(path.c_str(), kFlags));
-    if (fd.Valid() || errno != ENOENT)
-        return fd;
-    fd.Reset(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kLogMode));
-    if (fd.Valid()) {
-        // The umask may have taken bits away from the mode asked for.
-        ::fchmod(fd.Get(), kLogMode);
-        return fd;
-    }
-    // Another writer created it in between.
-    return UniqueFd(errno == EEXIST ? ::open(path.c_str(), kFlags) : -1);
-}
 
 void Lock(int fd) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -86,7 +71,7 @@ void AppendLogLine(const std::string& path, std::string_view line) {
     const std::string bytes = Utf8ToCp1251(line) + "\r\n";
     const std::uint64_t limit = size_limit;
     for (int attempt = 1;; ++attempt) {
-        const UniqueFd fd = OpenForAppend(path);
+        const UniqueFd fd = Open_For_Append(path, kLogMode);
         if (!fd.Valid())
             return;
         // Held until the descriptor closes: the line and any rotation before it are one step.
