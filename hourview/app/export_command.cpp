@@ -3,6 +3,7 @@
 #include "hourview/calc/calc_export.h"
 #include "hourview/excel/excel_export.h"
 #include "hourview/report/file_report_output.h"
+#include "hourview/report/report_templates.h"
 #include "hourview/table/profile_view.h"
 #include "hourview/table/viewer_settings.h"
 
@@ -32,7 +33,8 @@ std::string LinesSkipped(std::size_t count) {
 
 }  // namespace
 
-int RunExport(const CommandLine& command, const std::filesystem::path& program_folder, std::ostream& errors) {
+int RunExport(const CommandLine& command, const std::filesystem::path& program_folder,
+              const std::filesystem::path& templates_folder, std::ostream& errors) {
     const ViewerSettings settings = LoadViewerSettings(program_folder);
     ProfileView view;
     if (const char* failure = ReadFailure(view.Select(command.profile, settings.E_Shapka_Table))) {
@@ -47,6 +49,7 @@ int RunExport(const CommandLine& command, const std::filesystem::path& program_f
         errors << "hourview: " << command.profile << ": " << LinesSkipped(view.SkippedLines())
                << ", the report leaves them out\n";
     FileReportOutput output(command.output);
+    const ReportTitle title = MakeReportTitle(command.profile, view.Table());
     std::optional<std::string> error;
     if (command.export_kind == ReportKind::Xlsx) {
         std::optional<std::filesystem::path> template_file;
@@ -58,13 +61,12 @@ int RunExport(const CommandLine& command, const std::filesystem::path& program_f
             }
             template_file = *command.template_file;
         } else {
-            template_file = TemplateFile(
-                command.form == ReportForm::One ? settings.Shablon : settings.Shablon2, program_folder);
+            template_file = ReportTemplate(settings, command.form, program_folder, templates_folder);
         }
-        error = ExportToExcel(command.form, view.Table(), view.MonthLabel(), template_file, output);
+        error = ExportToExcel(command.form, view.Table(), view.MonthLabel(), title, template_file, output);
     } else {
         calc::TOOCalc calc;
-        error = ExportToCalc(command.form, view.Table(), calc, output);
+        error = ExportToCalc(command.form, view.Table(), title, calc, output);
     }
     if (error) {
         errors << "hourview: " << *error << "\n";

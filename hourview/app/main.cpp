@@ -10,6 +10,7 @@
 #include "common/version_option.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
+#include "hourview/report/report_templates.h"
 #include "common/stop_signals.h"
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
@@ -41,7 +42,8 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
 int RunWindow(const hourview::CommandLine& command, const std::filesystem::path& folder) {
     hourview::MessageBoxes messages;
     hourview::DesktopOpener opener;
-    hourview::MainWindow window(folder, messages, opener);
+    hourview::MainWindow window(folder, hourview::DefaultTemplatesFolder(platform::Executable_Folder()), messages,
+                                opener);
     if (command.screenshot) {
         window.resize(1280, 800);
         window.show();
@@ -61,7 +63,9 @@ int RunWindow(const hourview::CommandLine& command, const std::filesystem::path&
     window.showMaximized();
     if (command.open)
         window.SelectPath(QString::fromStdString(*command.open));
-    QTimer::singleShot(0, &window, [&window] { window.ShowStartupMessage(); });
+    // The box about downloading profiles is for a first start; a file to show means the operator has one.
+    if (!command.open)
+        QTimer::singleShot(0, &window, [&window] { window.ShowStartupMessage(); });
     return QApplication::exec();
 }
 
@@ -79,7 +83,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         const std::optional<std::filesystem::path> folder = Prepare(command);
-        return folder ? hourview::RunExport(command, *folder, std::cerr) : 2;
+        return folder ? hourview::RunExport(command, *folder,
+                                            hourview::DefaultTemplatesFolder(platform::Executable_Folder()),
+                                            std::cerr)
+                      : 2;
     }
     QApplication app(argc, argv);  // takes Qt's own options (-platform ...) off the list
     common::InstallQtTranslations(app);

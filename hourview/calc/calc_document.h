@@ -46,6 +46,8 @@ struct CalcCell {
     // Left, right, top and bottom lines; a line of width 0 is none.
     BorderLine left, right, top, bottom;
     CellHoriJustify justify = CellHoriJustify::STANDARD;
+    // The NumberFormat property as its format code ("DD.MM.YYYY"); empty for the standard format.
+    std::string number_format;
 
     void SetValue(double v);
     // An empty string empties the cell, as in Calc.
@@ -65,9 +67,23 @@ class CalcSheet {
     // Keyed by (row, column).
     const std::map<std::pair<int, int>, CalcCell>& Cells() const { return cells_; }
 
+    // A column's Width, in hundredths of a millimetre.
+    void SetColumnWidth(int column, int width) { column_widths_[column] = width; }
+    const std::map<int, int>& ColumnWidths() const { return column_widths_; }
+
+    // XPrintAreas: the rows and columns printed again on every page; StartColumn > EndColumn (or
+    // StartRow > EndRow) for none.
+    void SetTitleRows(int first, int last) { title_rows_ = {first, last}; }
+    void SetTitleColumns(int first, int last) { title_columns_ = {first, last}; }
+    std::pair<int, int> TitleRows() const { return title_rows_; }
+    std::pair<int, int> TitleColumns() const { return title_columns_; }
+
   private:
     std::string name_;
     std::map<std::pair<int, int>, CalcCell> cells_;
+    std::map<int, int> column_widths_;
+    std::pair<int, int> title_rows_{0, -1};
+    std::pair<int, int> title_columns_{0, -1};
 };
 
 // A piece of header text: plain text or a page field.
@@ -96,6 +112,11 @@ struct PageStyle {
     std::string name;
     bool HeaderIsOn = false;
     HeaderFooterContent RightPageHeaderContent;
+    bool FooterIsOn = false;
+    HeaderFooterContent RightPageFooterContent;
+    bool IsLandscape = false;
+    // ScaleToPagesX: the print is shrunk to this many pages across; 0 leaves the scale alone.
+    int16_t ScaleToPagesX = 0;
 };
 
 class CalcDocument {

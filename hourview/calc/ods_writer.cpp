@@ -8,8 +8,11 @@
 
 #include "hourview/calc/calc_formula.h"
 #include "hourview/report/report_error.h"
+#include "hourview/report/report_title.h"
+#include "hourview/report/table_date.h"
 #include "hourview/report/xml_text.h"
 #include "hourview/report/zip_package.h"
+#include "platform/datetime/ole_date.h"
 #include "platform/numfmt/number_format.h"
 
 namespace hourview::calc {
@@ -30,6 +33,8 @@ pugi::xml_node Root(pugi::xml_document& doc, const char* name,
         {"config", "urn:oasis:names:tc:opendocument:xmlns:config:1.0"},
         {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
         {"manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
+        {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
+        {"loext", "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"},
     };
     for (const char* prefix : namespaces)
         root.append_attribute(("xmlns:" + std::string(prefix)).c_str()).set_value(kUris.at(prefix));
@@ -92,10 +97,11 @@ class CellStyles {
     std::string NameFor(const CalcCell& cell) {
         const bool plain = cell.justify == CellHoriJustify::STANDARD && cell.left.OuterLineWidth == 0 &&
                            cell.right.OuterLineWidth == 0 && cell.top.OuterLineWidth == 0 &&
-                           cell.bottom.OuterLineWidth == 0;
+                           cell.bottom.OuterLineWidth == 0 && cell.number_format.empty();
         if (plain)
             return {};
-        const auto key = std::make_tuple(cell.left, cell.right, cell.top, cell.bottom, cell.justify);
+        const auto key =
+            std::make_tuple(cell.left, cell.right, cell.top, cell.bottom, cell.justify, cell.number_format);
         if (const auto found = names_.find(key); found != names_.end())
             return found->second;
         const std::string name = "ce" + std::to_string(names_.size() + 1);
@@ -103,6 +109,8 @@ class CellStyles {
         style.append_attribute("style:name").set_value(name.c_str());
         style.append_attribute("style:family").set_value("table-cell");
         style.append_attribute("style:parent-style-name").set_value("Default");
+        if (!cell.number_format.empty())
+            style.append_attribute("style:data-style-name").set_value(DateStyle(cell.number_format));
         pugi::xml_node properties = style.append_child("style:table-cell-properties");
         const std::pair<const char*, const BorderLine*> sides[] = {{"fo:border-left", &cell.left},
                                                                    {"fo:border-right", &cell.right},
@@ -123,8 +131,30 @@ class CellStyles {
     }
 
   private:
+    // The one number format the reports use, dates as DD.MM.YYYY, as a data style of its own.
+    const char* DateStyle(const std::string& format) {
+        if (format != kDateFormat)
+            throw ReportError("Формат ячеек " + format + " не поддерживается");
+        if (!date_style_) {
+            date_style_ = automatic_.prepend_child("number:date-style");
+            date_style_.append_attribute("style:name").set_value("N1");
+            for (const char* part : {"day", ".", "month", ".", "year"}) {
+                if (*part == '.') {
+                    date_style_.append_child("number:text").text().set(".");
+                    continue;
+                }
+                date_style_.append_child(("number:" + std::string(part)).c_str())
+                    .append_attribute("number:style")
+                    .set_value("long");
+            }
+        }
+        return "N1";
+    }
+
     pugi::xml_node automatic_;
-    std::map<std::tuple<BorderLine, BorderLine, BorderLine, BorderLine, CellHoriJustify>, std::string> names_;
+    pugi::xml_node date_style_;
+    std::map<std::tuple<BorderLine, BorderLine, BorderLine, BorderLine, CellHoriJustify, std::string>, std::string>
+        names_;
 };
 
 void AppendRepeated(pugi::xml_node parent, const char* name, const char* count_attribute, int count) {
@@ -144,6 +174,13 @@ void WriteCell(pugi::xml_node row, const CalcCell& cell, CellStyles& styles) {
         case CalcCell::Kind::Empty:
             break;
         case CalcCell::Kind::Value:
+            if (!cell.number_format.empty()) {
+                const platform::DateTime date = platform::DecodeDateTime(cell.value);
+                node.append_attribute("office:value-type").set_value("date");
+                node.append_attribute("office:date-value").set_value(IsoDate(date).c_str());
+                AppendText(node.append_child("text:p"), platform::FormatShortDate(cell.value));
+                break;
+            }
             node.append_attribute("office:value-type").set_value("float");
             node.append_attribute("office:value").set_value(NumberValueText(cell.value).c_str());
             AppendText(node.append_child("text:p"), platform::FormatGeneral(cell.value));
@@ -158,26 +195,61 @@ void WriteCell(pugi::xml_node row, const CalcCell& cell, CellStyles& styles) {
     }
 }
 
-void WriteSheet(pugi::xml_node spreadsheet, const CalcSheet& sheet, CellStyles& styles) {
+bool Within(std::pair<int, int> range, int index) {
+    return index >= range.first && index <= range.second;
+}
+
+// Columns with their widths; the title columns inside table:table-header-columns.
+void WriteColumns(pugi::xml_node table, pugi::xml_node automatic, const CalcSheet& sheet, int columns) {
+    pugi::xml_node header;
+    for (int col = 0; col < columns; ++col) {
+        pugi::xml_node parent = table;
+        if (Within(sheet.TitleColumns(), col)) {
+            if (!header)
+                header = table.append_child("table:table-header-columns");
+            parent = header;
+        }
+        pugi::xml_node column = parent.append_child("table:table-column");
+        if (const auto width = sheet.ColumnWidths().find(col); width != sheet.ColumnWidths().end()) {
+            const std::string name = "co" + std::to_string(col + 1);
+            pugi::xml_node style = automatic.append_child("style:style");
+            style.append_attribute("style:name").set_value(name.c_str());
+            style.append_attribute("style:family").set_value("table-column");
+            style.append_child("style:table-column-properties")
+                .append_attribute("style:column-width")
+                .set_value((platform::FormatGeneral(width->second / 100.0) + "mm").c_str());
+            column.append_attribute("table:style-name").set_value(name.c_str());
+        }
+        column.append_attribute("table:default-cell-style-name").set_value("Default");
+    }
+}
+
+void WriteSheet(pugi::xml_node spreadsheet, pugi::xml_node automatic, const CalcSheet& sheet,
+                CellStyles& styles) {
     pugi::xml_node table = spreadsheet.append_child("table:table");
     table.append_attribute("table:name").set_value(sheet.Name().c_str());
     table.append_attribute("table:style-name").set_value("ta1");
     int columns = 1;
     for (const auto& [position, cell] : sheet.Cells())
         columns = std::max(columns, position.second + 1);
-    pugi::xml_node column = table.append_child("table:table-column");
-    column.append_attribute("table:number-columns-repeated").set_value(columns);
-    column.append_attribute("table:default-cell-style-name").set_value("Default");
+    WriteColumns(table, automatic, sheet, columns);
 
     int next_row = 0;
     pugi::xml_node row;
+    pugi::xml_node header_rows;
     int next_col = 0;
     for (const auto& [position, cell] : sheet.Cells()) {
         const auto [r, c] = position;
         if (!row || r != next_row - 1) {
             if (r > next_row)
                 AppendRepeated(table, "table:table-row", "table:number-rows-repeated", r - next_row);
-            row = table.append_child("table:table-row");
+            pugi::xml_node parent = table;
+            if (Within(sheet.TitleRows(), r)) {
+                if (!header_rows)
+                    header_rows = table.append_child("table:table-header-rows");
+                parent = header_rows;
+            }
+            row = parent.append_child("table:table-row");
             next_row = r + 1;
             next_col = 0;
         }
@@ -193,7 +265,7 @@ void WriteSheet(pugi::xml_node spreadsheet, const CalcSheet& sheet, CellStyles& 
 std::string Content(const CalcDocument& document) {
     pugi::xml_document doc;
     pugi::xml_node root =
-        Root(doc, "office:document-content", {"office", "style", "text", "table", "fo", "of"});
+        Root(doc, "office:document-content", {"office", "style", "text", "table", "fo", "of", "number"});
     pugi::xml_node automatic = root.append_child("office:automatic-styles");
     pugi::xml_node table_style = automatic.append_child("style:style");
     table_style.append_attribute("style:name").set_value("ta1");
@@ -203,7 +275,7 @@ std::string Content(const CalcDocument& document) {
     CellStyles styles(automatic);
     pugi::xml_node spreadsheet = root.append_child("office:body").append_child("office:spreadsheet");
     for (const CalcSheet& sheet : document.GetSheets())
-        WriteSheet(spreadsheet, sheet, styles);
+        WriteSheet(spreadsheet, automatic, sheet, styles);
     return XmlText(doc);
 }
 
@@ -225,9 +297,22 @@ void WriteRegion(pugi::xml_node header, const char* name, const HeaderText& text
     }
 }
 
+// The header or footer of a page style: its three regions, or switched off.
+void WriteHeaderFooter(pugi::xml_node master, const char* name, bool on, const HeaderFooterContent& content) {
+    pugi::xml_node node = master.append_child(name);
+    if (!on) {
+        node.append_attribute("style:display").set_value("false");
+        return;
+    }
+    WriteRegion(node, "style:region-left", content.LeftText);
+    WriteRegion(node, "style:region-center", content.CenterText);
+    WriteRegion(node, "style:region-right", content.RightText);
+}
+
 std::string Styles(const CalcDocument& document) {
     pugi::xml_document doc;
-    pugi::xml_node root = Root(doc, "office:document-styles", {"office", "style", "text", "table", "fo"});
+    pugi::xml_node root =
+        Root(doc, "office:document-styles", {"office", "style", "text", "table", "fo", "loext"});
     pugi::xml_node cell_style = root.append_child("office:styles").append_child("style:style");
     cell_style.append_attribute("style:name").set_value("Default");
     cell_style.append_attribute("style:family").set_value("table-cell");
@@ -238,22 +323,28 @@ std::string Styles(const CalcDocument& document) {
         const std::string layout = "pm" + std::to_string(++index);
         pugi::xml_node page_layout = automatic.append_child("style:page-layout");
         page_layout.append_attribute("style:name").set_value(layout.c_str());
-        page_layout.append_child("style:header-style")
-            .append_child("style:header-footer-properties")
-            .append_attribute("fo:min-height")
-            .set_value("7.5mm");
+        pugi::xml_node properties = page_layout.append_child("style:page-layout-properties");
+        // A4, either way round.
+        properties.append_attribute("fo:page-width").set_value(page.IsLandscape ? "297mm" : "210mm");
+        properties.append_attribute("fo:page-height").set_value(page.IsLandscape ? "210mm" : "297mm");
+        properties.append_attribute("style:print-orientation").set_value(page.IsLandscape ? "landscape" : "portrait");
+        if (page.ScaleToPagesX > 0) {
+            // ODF 1.3 names; LibreOffice of ODF 1.2 days reads the loext ones.
+            for (const char* axis : {"style:scale-to-X", "loext:scale-to-X"})
+                properties.append_attribute(axis).set_value(page.ScaleToPagesX);
+            for (const char* axis : {"style:scale-to-Y", "loext:scale-to-Y"})
+                properties.append_attribute(axis).set_value(0);
+        }
+        for (const char* part : {"style:header-style", "style:footer-style"})
+            page_layout.append_child(part)
+                .append_child("style:header-footer-properties")
+                .append_attribute("fo:min-height")
+                .set_value("7.5mm");
         pugi::xml_node master = masters.append_child("style:master-page");
         master.append_attribute("style:name").set_value(page.name.c_str());
         master.append_attribute("style:page-layout-name").set_value(layout.c_str());
-        pugi::xml_node header = master.append_child("style:header");
-        if (!page.HeaderIsOn) {
-            header.append_attribute("style:display").set_value("false");
-            continue;
-        }
-        const HeaderFooterContent& content = page.RightPageHeaderContent;
-        WriteRegion(header, "style:region-left", content.LeftText);
-        WriteRegion(header, "style:region-center", content.CenterText);
-        WriteRegion(header, "style:region-right", content.RightText);
+        WriteHeaderFooter(master, "style:header", page.HeaderIsOn, page.RightPageHeaderContent);
+        WriteHeaderFooter(master, "style:footer", page.FooterIsOn, page.RightPageFooterContent);
     }
     return XmlText(doc);
 }

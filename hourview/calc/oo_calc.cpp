@@ -1,6 +1,7 @@
 #include "hourview/calc/oo_calc.h"
 
 #include "hourview/calc/ods_writer.h"
+#include "hourview/report/report_title.h"
 
 namespace hourview::calc {
 
@@ -38,21 +39,44 @@ void TOOCalc::SetGridLines(int left, int top, int right, int bottom) {
     }
 }
 
-void TOOCalc::CenterRange(int left, int top, int right, int bottom) {
-    document_->GetSheets()[document_->ActiveSheet()].SetHoriJustify({left, top, right, bottom},
-                                                                    CellHoriJustify::CENTER);
+void TOOCalc::SetHoriJustify(int left, int top, int right, int bottom, CellHoriJustify justify) {
+    document_->GetSheets()[document_->ActiveSheet()].SetHoriJustify({left, top, right, bottom}, justify);
 }
 
-void TOOCalc::SetPageNumberHeader() {
+void TOOCalc::SetDate(int column, int row, double serial, const std::string& format) {
+    CalcCell& cell = Cell(column, row);
+    cell.SetValue(serial);
+    cell.number_format = format;
+}
+
+void TOOCalc::SetColumnWidth(int column, int width) {
+    document_->GetSheets()[document_->ActiveSheet()].SetColumnWidth(column, width);
+}
+
+void TOOCalc::SetPageHeaderFooter(const std::string& heading, const std::string& units) {
     PageStyle& style = document_->PageStyles().front();
     style.HeaderIsOn = true;
-    HeaderText& center = style.RightPageHeaderContent.CenterText;
-    center = HeaderText();
-    center.SetString("Page ");
+    style.RightPageHeaderContent = HeaderFooterContent();
+    style.RightPageHeaderContent.CenterText.SetString(heading + "\n" + units);
+    style.FooterIsOn = true;
+    style.RightPageFooterContent = HeaderFooterContent();
+    HeaderText& center = style.RightPageFooterContent.CenterText;
+    center.SetString(kPageWord);
     center.InsertTextContent(TextPiece::Kind::PageNumber, kNumberingArabic);
-    center.SetString(" of ");
+    center.SetString(kOfWord);
     center.InsertTextContent(TextPiece::Kind::PageCount, kNumberingArabic);
-    center.SetString(". ");
+}
+
+void TOOCalc::SetLandscapeOnePageWide() {
+    PageStyle& style = document_->PageStyles().front();
+    style.IsLandscape = true;
+    style.ScaleToPagesX = 1;
+}
+
+void TOOCalc::SetPrintTitles(int first_row, int last_row, int first_column, int last_column) {
+    CalcSheet& sheet = document_->GetSheets()[document_->ActiveSheet()];
+    sheet.SetTitleRows(first_row, last_row);
+    sheet.SetTitleColumns(first_column, last_column);
 }
 
 void TOOCalc::Show() {

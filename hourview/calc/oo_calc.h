@@ -24,13 +24,24 @@ class TOOCalc {
     void SetFormula(int column, int row, const std::string& formula) {
         Cell(column, row).SetFormula(formula);
     }
+    // A date: its serial day number, shown in the given format.
+    void SetDate(int column, int row, double serial, const std::string& format);
+    void SetColumnWidth(int column, int width);
 
     // Black lines 0.2 mm wide around and between all cells of the range: six table-border settings,
     // each one marking only its own line as valid.
     void SetGridLines(int left, int top, int right, int bottom);
-    void CenterRange(int left, int top, int right, int bottom);
-    // The first page style's header reads "Page N of M. " in its middle.
-    void SetPageNumberHeader();
+    void CenterRange(int left, int top, int right, int bottom) {
+        SetHoriJustify(left, top, right, bottom, CellHoriJustify::CENTER);
+    }
+    void SetHoriJustify(int left, int top, int right, int bottom, CellHoriJustify justify);
+    // The first page style's header names the report and its units in its middle; its footer reads
+    // "Страница N из M".
+    void SetPageHeaderFooter(const std::string& heading, const std::string& units);
+    // The first page style prints landscape, shrunk to one page across.
+    void SetLandscapeOnePageWide();
+    // Rows first..last and columns first..last (0-based; last < first for none) print on every page.
+    void SetPrintTitles(int first_row, int last_row, int first_column, int last_column);
     void FreezeAtPosition(int column, int row) { document_->FreezeAtPosition(column, row); }
 
     // The document stays open for the user: written and handed to the output. Throws ReportError.

@@ -5,6 +5,7 @@
 #include "hourview/excel/excel_application.h"
 #include "hourview/report/cell_name.h"
 #include "hourview/report/report_error.h"
+#include "hourview/report/table_date.h"
 #include "hourview/table/utf8_text.h"
 #include "platform/numfmt/number_parse.h"
 
@@ -17,8 +18,11 @@ using excel::Worksheet;
 
 constexpr int kHours = 24;
 
-// Numbers other than 0 go in as numbers; 0, empty cells, dates, hours and "-" as their texts.
+// Numbers other than 0 go in as numbers; 0, empty cells, hours and "-" as their texts. Dates go in
+// as dates, formatted, so that they sort and compute as dates.
 CellVariant ExcelCellValue(const std::string& text) {
+    if (const std::optional<platform::DateTime> date = TableDate(text))
+        return DateSerial(*date);
     const std::optional<double> number = platform::ParseNumber(text);
     if (number && std::isfinite(*number) && *number != 0)
         return *number;
@@ -32,7 +36,29 @@ void DrawBorders(Worksheet& sheet, CellPos first, CellPos last, excel::XlBorderW
     borders.SetWeight(weight);
 }
 
-void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& month, bool with_template) {
+std::string Row(int row) {
+    return std::to_string(row);
+}
+
+// Header codes start with "&"; a name's own "&" must stay a character.
+std::string HeaderText(const std::string& text) {
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '&' ? std::string("&&") : std::string(1, c);
+    return escaped;
+}
+
+// Every printed page names the report and counts the pages.
+void SetPrintLayout(Worksheet& sheet, const ReportTitle& title, ReportForm form) {
+    excel::PageSetup& page = sheet.PageSetup();
+    page.Orientation = form == ReportForm::One ? excel::xlPortrait : excel::xlLandscape;
+    page.FitToPagesWide = 1;
+    page.CenterHeader = HeaderText(title.Heading() + "\n" + UnitsLine(form));
+    page.CenterFooter = std::string(kPageWord) + "&P" + kOfWord + "&N";
+}
+
+void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& month, const ReportTitle& title,
+                bool with_template) {
     const int rows = table.RowCount();
     const int columns = table.ColCount();
     sheet.Cells(2, 2).SetValue(ExcelCellValue(month));
@@ -40,7 +66,16 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
     const int first_table_row = with_template ? 1 : 0;
     const int text_from = with_template ? 3 : 4;
     // Hours as texts: 01:00 must not turn into a time.
-    sheet.Range("B" + std::to_string(text_from), "B" + std::to_string(rows + text_from)).SetNumberFormat("@");
+    sheet.Range("B" + Row(text_from), "B" + Row(rows + text_from)).SetNumberFormat("@");
+    SetPrintLayout(sheet, title, ReportForm::One);
+    sheet.PageSetup().PrintTitleRows = "$" + Row(text_from) + ":$" + Row(text_from);
+    if (!with_template) {
+        sheet.Cells(1, 1).SetValue(title.Heading());
+        sheet.Cells(2, 1).SetValue(std::string("Месяц"));
+        sheet.Cells(3, 1).SetValue(UnitsLine(ReportForm::One));
+        for (const auto& [col, width] : {std::pair{1, 12.0}, {2, 8.0}, {3, 16.0}, {4, 24.0}})
+            sheet.SetColumnWidth(col, width);
+    }
     const int count = rows - first_table_row;
     if (count <= 0)
         return;
@@ -50,40 +85,71 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
             values[r][c] = ExcelCellValue(table.Cell(c, first_table_row + r));
     constexpr int kFirstRow = 4;
     const int last_row = kFirstRow + count - 1;
+    const int first_hour_row = with_template ? kFirstRow : kFirstRow + 1;
+    sheet.Range("A" + Row(first_hour_row), "A" + Row(last_row)).SetNumberFormat(kDateFormat);
     sheet.Range(sheet.Cells(kFirstRow, 1), sheet.Cells(last_row, columns)).SetValue(values);
     DrawBorders(sheet, {kFirstRow, 1}, {last_row, columns}, excel::xlThin);
     if (!with_template)
         DrawBorders(sheet, {kFirstRow, 1}, {kFirstRow, columns}, excel::xlMedium);
+    // The month's totals, as the Calc report has them.
+    const int totals = last_row + 1;
+    sheet.Cells(totals, 1).SetValue(std::string("Всего за мес."));
+    for (int c = 2; c <= 5; ++c) {
+        const std::string column = ColumnName(c);
+        sheet.Cells(totals, c + 1)
+            .SetFormula("=SUM(" + column + Row(first_hour_row) + ":" + column + Row(last_row) + ")");
+    }
 }
 
-void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& month, bool with_template) {
+void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& month, const ReportTitle& title,
+                bool with_template) {
     const int days = (table.RowCount() - 1) / kHours;
     sheet.Cells(11, 2).SetValue(ExcelCellValue(month));
     const int header_row = with_template ? 13 : 14;
-    sheet.Range("A" + std::to_string(header_row - 1), "A" + std::to_string(days + header_row))
-        .SetNumberFormat("@");
-    VariantArray values(days + 1, std::vector<CellVariant>(kHours + 1));
+    sheet.Range("A" + Row(header_row - 1), "A" + Row(header_row)).SetNumberFormat("@");
+    if (days > 0)
+        sheet.Range("A" + Row(header_row + 1), "A" + Row(days + header_row)).SetNumberFormat(kDateFormat);
+    constexpr int kTotalColumn = kHours + 2;  // Z
+    VariantArray values(days + 1, std::vector<CellVariant>(kTotalColumn));
+    values[0][0] = table.Cell(0, 0);
     for (int h = 0; h < kHours; ++h)
         values[0][h + 1] =
             with_template ? std::to_string(h) + "-" + std::to_string(h + 1) : std::to_string(h) + ":00";
+    values[0][kTotalColumn - 1] = std::string("Итого за расчетный день");
     for (int d = 1; d <= days; ++d) {
         const int first_row = (d - 1) * kHours + 1;
-        values[d][0] = table.Cell(0, first_row);
+        const std::string row = Row(header_row + d);
+        values[d][0] = ExcelCellValue(table.Cell(0, first_row));
         for (int h = 0; h < kHours; ++h)
             values[d][h + 1] = ExcelCellValue(table.Cell(2, first_row + h));
+        values[d][kTotalColumn - 1] = excel::Formula{"=SUM(B" + row + ":Y" + row + ")"};
     }
     const int last_row = header_row + days;
-    sheet.Range(sheet.Cells(header_row, 1), sheet.Cells(last_row, kHours + 1)).SetValue(values);
+    sheet.Range(sheet.Cells(header_row, 1), sheet.Cells(last_row, kTotalColumn)).SetValue(values);
+    sheet.Cells(last_row + 1, 1).SetValue(std::string("ВСЕГО за месяц"));
+    sheet.Cells(last_row + 1, kTotalColumn).SetFormula("=SUM(Z" + Row(header_row + 1) + ":Z" + Row(last_row) + ")");
+    SetPrintLayout(sheet, title, ReportForm::Two);
+    sheet.PageSetup().PrintTitleRows = "$" + Row(header_row) + ":$" + Row(header_row);
+    sheet.PageSetup().PrintTitleColumns = "$A:$A";
     if (!with_template) {
-        DrawBorders(sheet, {header_row, 1}, {last_row, kHours + 1}, excel::xlThin);
-        DrawBorders(sheet, {header_row, 1}, {header_row, kHours + 1}, excel::xlMedium);
+        // Rows 1 to 8 stay empty: the print starts at the title.
+        sheet.Cells(9, 1).SetValue(title.Heading());
+        sheet.Cells(10, 1).SetValue(UnitsLine(ReportForm::Two));
+        sheet.Cells(11, 1).SetValue(std::string("Месяц"));
+        sheet.PageSetup().PrintArea = "$A$9:$Z$" + Row(last_row + 1);
+        sheet.SetColumnWidth(1, 11);
+        for (int col = 2; col <= kHours + 1; ++col)
+            sheet.SetColumnWidth(col, 6);
+        sheet.SetColumnWidth(kTotalColumn, 12);
+        DrawBorders(sheet, {header_row, 1}, {last_row, kTotalColumn}, excel::xlThin);
+        DrawBorders(sheet, {header_row, 1}, {header_row, kTotalColumn}, excel::xlMedium);
     }
 }
 
 }  // namespace
 
 std::optional<std::string> ExportToExcel(ReportForm form, const HourTable& table, std::string& month_label,
-                                         const std::optional<std::filesystem::path>& template_file,
+                                         const ReportTitle& title, const std::optional<std::filesystem::path>& template_file,
                                          ReportOutput& output) {
     // Starting Excel: here, finding a program that shows the workbook.
     if (std::optional<std::string> missing = output.CheckViewer(ReportKind::Xlsx))
@@ -98,9 +164,9 @@ std::optional<std::string> ExportToExcel(ReportForm form, const HourTable& table
         if (Utf8Length(month_label) > 4)
             month_label = Utf8Prefix(month_label, 2);  // "03.24" -> "03", the month number
         if (form == ReportForm::One)
-            WriteForm1(sheet, table, month_label, template_file.has_value());
+            WriteForm1(sheet, table, month_label, title, template_file.has_value());
         else
-            WriteForm2(sheet, table, month_label, template_file.has_value());
+            WriteForm2(sheet, table, month_label, title, template_file.has_value());
         excel.SetVisible(true);
     } catch (const ReportError& error) {
         return error.what();

@@ -12,8 +12,14 @@
 
 namespace hourview::excel {
 
-// A cell value: empty, a number or a text.
-using CellVariant = std::variant<std::monostate, double, std::string>;
+// A formula as Range.Formula takes it, "=SUM(C5:C724)".
+struct Formula {
+    std::string text;
+    friend auto operator<=>(const Formula&, const Formula&) = default;
+};
+
+// A cell value: empty, a number, a text or a formula.
+using CellVariant = std::variant<std::monostate, double, std::string, Formula>;
 // Rows of values, as a range takes them in one assignment.
 using VariantArray = std::vector<std::vector<CellVariant>>;
 
@@ -37,5 +43,20 @@ struct CellEdit {
 };
 
 using CellEdits = std::map<CellPos, CellEdit>;
+
+enum XlPageOrientation { xlPortrait = 1, xlLandscape = 2 };
+
+// The sheet's PageSetup: what a printed report looks like. Unset parts keep the sheet's own.
+struct PageSetup {
+    std::optional<XlPageOrientation> Orientation;
+    // Pages across; the pages down follow from the rows (FitToPagesTall = False).
+    std::optional<int> FitToPagesWide;
+    std::string PrintTitleRows;     // "$14:$14"
+    std::string PrintTitleColumns;  // "$A:$A"
+    std::string PrintArea;          // "$A$9:$Z$46"
+    // Header and footer texts with Excel's codes ("&P", "&N"); a sheet's own header and footer stay.
+    std::string CenterHeader, CenterFooter;
+    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
 
 }  // namespace hourview::excel

@@ -73,7 +73,10 @@ void WriteValue(pugi::xml_node cell, const CellVariant& value, const XmlNames& n
     while (cell.first_child())
         cell.remove_child(cell.first_child());
     cell.remove_attribute("t");
-    if (const double* number = std::get_if<double>(&value)) {
+    if (const Formula* formula = std::get_if<Formula>(&value)) {
+        const std::string& text = formula->text;
+        cell.append_child(n("f")).text().set((text.starts_with('=') ? text.substr(1) : text).c_str());
+    } else if (const double* number = std::get_if<double>(&value)) {
         cell.append_child(n("v")).text().set(NumberValueText(*number).c_str());
     } else if (const std::string* text = std::get_if<std::string>(&value);
                text != nullptr && !text->empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "hourview/excel/page_setup.h"
 #include "hourview/excel/sheet_cells.h"
 #include "hourview/excel/sheet_references.h"
 #include "hourview/excel/style_sheet.h"
@@ -205,6 +206,9 @@ std::string Workbook::SaveToBytes() const {
         LoadXml(doc, out, sheet->Part());
         if (!sheet->Edits().empty())
             ApplyCellEdits(doc, sheet->Edits(), styles);
+        ApplyColumnWidths(doc, sheet->ColumnWidths());
+        if (sheet->PageSetup() != PageSetup())
+            ApplyPageSetup(doc, sheet->PageSetup());
         RenameSheetReferences(doc, renames);
         ClearFormulaResults(doc);
         out.Put(sheet->Part(), XmlText(doc));
@@ -230,6 +234,9 @@ std::string Workbook::SaveToBytes() const {
         if (const auto name = names.find(RelId(sheet)); name != names.end())
             sheet.attribute("name").set_value(name->second.c_str());
     RenameSheetReferences(doc, renames);
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
+        if (const Worksheet* sheet = sheets_[i].worksheet)
+            SetPrintNames(doc.document_element(), n, static_cast<int>(i), sheet->Name(), sheet->PageSetup());
     RecalculateOnLoad(doc.document_element(), n);
     out.Put(workbook_part_, XmlText(doc));
     return out.Bytes();

@@ -68,6 +68,10 @@ void CellRange::SetValue(const VariantArray& values) {
             sheet_.Edit({first_.row + r, first_.col + c}).value = values[r][c];
 }
 
+void CellRange::SetFormula(const std::string& formula) {
+    SetValue(Formula{formula});
+}
+
 void Worksheet::SetName(const std::string& name) {
     if (name.empty() || Utf8Length(name) > kMaxNameChars ||
         name.find_first_of(":\\/?*[]") != std::string::npos)

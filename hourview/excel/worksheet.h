@@ -2,6 +2,7 @@
 // Sheets, ranges and borders of the Excel object model. Changes are collected per cell and written
 // into the sheet's XML when the workbook is saved.
 
+#include <map>
 #include <string>
 
 #include "hourview/excel/excel_types.h"
@@ -41,6 +42,8 @@ class CellRange {
     void SetValue(const CellVariant& value);
     // One value per cell, row by row; the array must have the range's shape. Throws ReportError.
     void SetValue(const VariantArray& values);
+    // Every cell gets the formula ("=SUM(C5:C724)").
+    void SetFormula(const std::string& formula);
     RangeBorders Borders() const { return RangeBorders(sheet_, first_, last_); }
 
   private:
@@ -67,6 +70,12 @@ class Worksheet {
     CellRange Range(const std::string& first, const std::string& last);
     CellRange Range(const CellRange& first, const CellRange& last);
 
+    struct PageSetup& PageSetup() { return page_setup_; }
+    const struct PageSetup& PageSetup() const { return page_setup_; }
+    // Columns(col).ColumnWidth, in characters; 1-based.
+    void SetColumnWidth(int col, double width) { column_widths_[col] = width; }
+    const std::map<int, double>& ColumnWidths() const { return column_widths_; }
+
     CellEdit& Edit(CellPos pos) { return edits_[pos]; }
     const CellEdits& Edits() const { return edits_; }
     const std::string& OriginalName() const { return original_name_; }
@@ -78,6 +87,8 @@ class Worksheet {
     std::string original_name_;
     std::string part_;
     CellEdits edits_;
+    struct PageSetup page_setup_;
+    std::map<int, double> column_widths_;
 };
 
 }  // namespace hourview::excel

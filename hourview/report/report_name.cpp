@@ -10,6 +10,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+}  // namespace
+
 std::string MeterName(const std::string& profile_path) {
     std::string name = std::filesystem::path(profile_path).filename().string();
     if (name.ends_with(".txt"))
@@ -20,6 +22,8 @@ std::string MeterName(const std::string& profile_path) {
         name.resize(suffix);
     return name.empty() ? "report" : name;
 }
+
+namespace {
 
 // "dd.mm.yy" -> "20yy-mm".
 std::string Month(const std::string& date) {

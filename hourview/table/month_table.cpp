@@ -16,6 +16,10 @@ std::string ValueText(double value) {
     return value < 0 ? "-" : platform::FormatGeneral(value);
 }
 
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 int LastDay(const MonthFold& fold) {
     for (int day = kMonthDays; day > 28; --day)
         if (fold.DayHasData(day))
@@ -31,8 +35,9 @@ HourTable MakeMonthTable(const MonthFold& fold, const std::string& header_line, 
     // A first line without ";" still leaves the date column, so the grid and the reports keep a shape.
     const int columns = std::max<int>(1, std::count(header_line.begin(), header_line.end(), ';'));
     HourTable table(columns, days * kDayHours + 1);
+    const std::string& names = IsBlank(captions) ? std::string(kDefaultCaptions) : captions;
     for (int col = 0; col < columns; ++col)
-        table.SetCell(col, 0, ProfileField(captions, col + 1));
+        table.SetCell(col, 0, ProfileField(names, col + 1));
     for (int day = 1; day <= days; ++day)
         for (int hour = 0; hour < kDayHours; ++hour) {
             const int row = (day - 1) * kDayHours + hour + 1;

@@ -33,6 +33,7 @@ ViewerSettings LoadViewerSettings(const std::filesystem::path& program_folder) {
     s.Shablon2 = ini->ReadString("Shablon2", "Shablon2", s.Shablon2);
     s.Vich = ini->ReadBool("Vich", "Vich", s.Vich);
     s.reports = ini->ReadString("Reports", "Folder", s.reports);
+    s.profile_hint_shown = ini->ReadBool("Startup", "ProfileHintShown", s.profile_hint_shown);
     return s;
 }
 
@@ -47,6 +48,7 @@ bool SaveViewerSettings(const ViewerSettings& s, const std::filesystem::path& pr
     ini.WriteString("Shablon2", "Shablon2", s.Shablon2);
     ini.WriteBool("Vich", "Vich", s.Vich);
     ini.WriteString("Reports", "Folder", s.reports);
+    ini.WriteBool("Startup", "ProfileHintShown", s.profile_hint_shown);
     return ini.Save(path);
 }
 

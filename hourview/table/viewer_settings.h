@@ -17,6 +17,7 @@ struct ViewerSettings {
     std::string Shablon2;        // Excel template of form 2, below the program folder
     bool Vich = false;           // hidden, stored only
     std::string reports = "reports";  // where reports are saved before they are opened
+    bool profile_hint_shown = false;  // the start-up box about downloading profiles was seen
 };
 
 inline constexpr const char* kSettingsFile = "conf_csv.ini";

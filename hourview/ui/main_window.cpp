@@ -17,14 +17,17 @@
 #include "hourview/excel/excel_export.h"
 #include "hourview/report/folder_report_output.h"
 #include "hourview/report/report_name.h"
+#include "hourview/report/report_templates.h"
 #include "hourview/ui/about_box.h"
 #include "hourview/ui/hour_table_model.h"
 #include "hourview/ui/settings_page.h"
 
 namespace hourview {
 
-MainWindow::MainWindow(std::filesystem::path program_folder, MessageSink& messages, DocumentOpener& opener)
+MainWindow::MainWindow(std::filesystem::path program_folder, std::filesystem::path templates_folder,
+                       MessageSink& messages, DocumentOpener& opener)
     : folder_(std::move(program_folder)),
+      templates_(std::move(templates_folder)),
       messages_(messages),
       opener_(opener),
       settings_(LoadViewerSettings(folder_)) {
@@ -109,6 +112,10 @@ void MainWindow::SelectPath(const QString& path) {
 }
 
 void MainWindow::ShowStartupMessage() {
+    if (settings_.profile_hint_shown)
+        return;
+    settings_.profile_hint_shown = true;
+    SaveViewerSettings(settings_, folder_);  // a folder that cannot keep it shows the box again
     messages_.Show(
         "Перед просмотром профилей, скачайте их со счетчика. Для этого разверните ОРС-сервер, выберите пункт "
         "меню "
@@ -149,9 +156,9 @@ void MainWindow::ExportExcel(ReportForm form) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FolderReportOutput output(ReportsFolder(settings_, folder_),
                               ReportBaseName(view_.Source(), view_.Table(), form), opener_);
-    const std::optional<std::string> error = ExportToExcel(
-        form, view_.Table(), view_.MonthLabel(),
-        TemplateFile(form == ReportForm::One ? settings_.Shablon : settings_.Shablon2, folder_), output);
+    const std::optional<std::string> error =
+        ExportToExcel(form, view_.Table(), view_.MonthLabel(), MakeReportTitle(view_.Source(), view_.Table()),
+                      ReportTemplate(settings_, form, folder_, templates_), output);
     QApplication::restoreOverrideCursor();
     if (error)
         messages_.Show(QString::fromStdString(*error));
@@ -160,13 +167,16 @@ void MainWindow::ExportExcel(ReportForm form) {
 void MainWindow::ExportCalc(ReportForm form) {
     FolderReportOutput output(ReportsFolder(settings_, folder_),
                               ReportBaseName(view_.Source(), view_.Table(), form), opener_);
-    if (const std::optional<std::string> error = ExportToCalc(form, view_.Table(), calc_, output))
+    if (const std::optional<std::string> error =
+            ExportToCalc(form, view_.Table(), MakeReportTitle(view_.Source(), view_.Table()), calc_, output))
         messages_.Show(QString::fromStdString(*error));
 }
 
 void MainWindow::SaveSettings(const ViewerSettings& settings) {
     // Captions, templates and the reports folder apply at once; the tree keeps its root until the next start.
+    const bool hint_shown = settings_.profile_hint_shown;
     settings_ = settings;
+    settings_.profile_hint_shown = hint_shown;
     if (!SaveViewerSettings(settings_, folder_))
         messages_.Show(QString("Не удалось сохранить настройки в ") + kSettingsFile);
 }

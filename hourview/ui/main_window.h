@@ -23,11 +23,13 @@ inline constexpr const char* kWindowTitle = "Почасовой расход э�
 
 class MainWindow : public QMainWindow {
   public:
-    MainWindow(std::filesystem::path program_folder, MessageSink& messages, DocumentOpener& opener);
+    // `templates_folder` holds the program's own report templates (form1.xlsx, form2.xlsx).
+    MainWindow(std::filesystem::path program_folder, std::filesystem::path templates_folder, MessageSink& messages,
+               DocumentOpener& opener);
 
     // Reads a file, or clears the table for a folder, as selecting it in the tree does.
     void SelectPath(const QString& path);
-    // "Перед просмотром профилей, скачайте их со счетчика. ..." at every start.
+    // "Перед просмотром профилей, скачайте их со счетчика. ..." once: conf_csv.ini remembers it was seen.
     void ShowStartupMessage();
 
     const ProfileView& View() const { return view_; }
@@ -43,6 +45,7 @@ class MainWindow : public QMainWindow {
     void SaveSettings(const ViewerSettings& settings);
 
     std::filesystem::path folder_;
+    std::filesystem::path templates_;
     MessageSink& messages_;
     DocumentOpener& opener_;
     ViewerSettings settings_;
