@@ -77,10 +77,13 @@ void BM_OpenAndFoldMonthFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndFoldMonthFile)->Unit(benchmark::kMillisecond);
 
+const hourview::ReportTitle kTitle{"M", "март 2024"};
+
 void ExcelForm1(benchmark::State& state, hourview::ReportOutput& output) {
     for (auto _ : state) {
         std::string label = "03.24";
-        if (hourview::ExportToExcel(hourview::ReportForm::One, MonthTable(), label, std::nullopt, output))
+        if (hourview::ExportToExcel(hourview::ReportForm::One, MonthTable(), label, kTitle, std::nullopt,
+                                    output))
             state.SkipWithError("export failed");
     }
 }
@@ -88,7 +91,7 @@ void ExcelForm1(benchmark::State& state, hourview::ReportOutput& output) {
 void CalcForm1(benchmark::State& state, hourview::ReportOutput& output) {
     for (auto _ : state) {
         hourview::calc::TOOCalc calc;
-        if (hourview::ExportToCalc(hourview::ReportForm::One, MonthTable(), calc, output))
+        if (hourview::ExportToCalc(hourview::ReportForm::One, MonthTable(), kTitle, calc, output))
             state.SkipWithError("export failed");
     }
 }

@@ -52,14 +52,14 @@ int RunExport(const CommandLine& command, const std::filesystem::path& program_f
     const ReportTitle title = MakeReportTitle(command.profile, view.Table());
     std::optional<std::string> error;
     if (command.export_kind == ReportKind::Xlsx) {
-        std::optional<std::filesystem::path> template_file;
+        std::optional<ReportTemplateFile> template_file;
         if (command.template_file) {
             std::error_code missing;
             if (!std::filesystem::is_regular_file(*command.template_file, missing)) {
                 errors << "hourview: no template file " << *command.template_file << "\n";
                 return 1;
             }
-            template_file = *command.template_file;
+            template_file = ReportTemplateFile{*command.template_file, false};
         } else {
             template_file = ReportTemplate(settings, command.form, program_folder, templates_folder);
         }

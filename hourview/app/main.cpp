@@ -7,11 +7,11 @@
 #include <iostream>
 
 #include "common/qt_translations.h"
+#include "common/stop_signals.h"
 #include "common/version_option.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
 #include "hourview/report/report_templates.h"
-#include "common/stop_signals.h"
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
 #include "hourview/ui/message_boxes.h"
@@ -32,8 +32,8 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
     const std::filesystem::path folder =
         command.dir ? std::filesystem::path(*command.dir) : platform::Executable_Folder();
     if (const std::error_code failure = platform::Enter_Folder(folder)) {
-        std::cerr << "hourview: cannot enter the program folder " << folder.string() << " (" << failure.message()
-                  << "); name another one with --dir DIR\n";
+        std::cerr << "hourview: cannot enter the program folder " << folder.string() << " ("
+                  << failure.message() << "); name another one with --dir DIR\n";
         return std::nullopt;
     }
     return folder;
@@ -42,8 +42,8 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
 int RunWindow(const hourview::CommandLine& command, const std::filesystem::path& folder) {
     hourview::MessageBoxes messages;
     hourview::DesktopOpener opener;
-    hourview::MainWindow window(folder, hourview::DefaultTemplatesFolder(platform::Executable_Folder()), messages,
-                                opener);
+    hourview::MainWindow window(folder, hourview::DefaultTemplatesFolder(platform::Executable_Folder()),
+                                messages, opener);
     if (command.screenshot) {
         window.resize(1280, 800);
         window.show();
@@ -61,11 +61,7 @@ int RunWindow(const hourview::CommandLine& command, const std::filesystem::path&
     }
     const common::StopSignals stop;
     window.showMaximized();
-    if (command.open)
-        window.SelectPath(QString::fromStdString(*command.open));
-    // The box about downloading profiles is for a first start; a file to show means the operator has one.
-    if (!command.open)
-        QTimer::singleShot(0, &window, [&window] { window.ShowStartupMessage(); });
+    window.Start(command.open ? std::optional(QString::fromStdString(*command.open)) : std::nullopt);
     return QApplication::exec();
 }
 

@@ -153,7 +153,8 @@ class CellStyles {
 
     pugi::xml_node automatic_;
     pugi::xml_node date_style_;
-    std::map<std::tuple<BorderLine, BorderLine, BorderLine, BorderLine, CellHoriJustify, std::string>, std::string>
+    std::map<std::tuple<BorderLine, BorderLine, BorderLine, BorderLine, CellHoriJustify, std::string>,
+             std::string>
         names_;
 };
 
@@ -327,7 +328,8 @@ std::string Styles(const CalcDocument& document) {
         // A4, either way round.
         properties.append_attribute("fo:page-width").set_value(page.IsLandscape ? "297mm" : "210mm");
         properties.append_attribute("fo:page-height").set_value(page.IsLandscape ? "210mm" : "297mm");
-        properties.append_attribute("style:print-orientation").set_value(page.IsLandscape ? "landscape" : "portrait");
+        properties.append_attribute("style:print-orientation")
+            .set_value(page.IsLandscape ? "landscape" : "portrait");
         if (page.ScaleToPagesX > 0) {
             // ODF 1.3 names; LibreOffice of ODF 1.2 days reads the loext ones.
             for (const char* axis : {"style:scale-to-X", "loext:scale-to-X"})

@@ -57,8 +57,15 @@ void SetPrintLayout(Worksheet& sheet, const ReportTitle& title, ReportForm form)
     page.CenterFooter = std::string(kPageWord) + "&P" + kOfWord + "&N";
 }
 
+// How the sheet was started: the layout without template, or a template and whose it is.
+struct Layout {
+    bool with_template = false;
+    bool totals = true;
+};
+
 void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& month, const ReportTitle& title,
-                bool with_template) {
+                Layout layout) {
+    const bool with_template = layout.with_template;
     const int rows = table.RowCount();
     const int columns = table.ColCount();
     sheet.Cells(2, 2).SetValue(ExcelCellValue(month));
@@ -91,6 +98,8 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
     DrawBorders(sheet, {kFirstRow, 1}, {last_row, columns}, excel::xlThin);
     if (!with_template)
         DrawBorders(sheet, {kFirstRow, 1}, {kFirstRow, columns}, excel::xlMedium);
+    if (!layout.totals)
+        return;
     // The month's totals, as the Calc report has them.
     const int totals = last_row + 1;
     sheet.Cells(totals, 1).SetValue(std::string("Всего за мес."));
@@ -102,32 +111,39 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
 }
 
 void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& month, const ReportTitle& title,
-                bool with_template) {
+                Layout layout) {
+    const bool with_template = layout.with_template;
     const int days = (table.RowCount() - 1) / kHours;
     sheet.Cells(11, 2).SetValue(ExcelCellValue(month));
     const int header_row = with_template ? 13 : 14;
     sheet.Range("A" + Row(header_row - 1), "A" + Row(header_row)).SetNumberFormat("@");
     if (days > 0)
         sheet.Range("A" + Row(header_row + 1), "A" + Row(days + header_row)).SetNumberFormat(kDateFormat);
-    constexpr int kTotalColumn = kHours + 2;  // Z
-    VariantArray values(days + 1, std::vector<CellVariant>(kTotalColumn));
+    constexpr int kTotalColumn = kHours + 2;  // Z, the day totals
+    const int width = layout.totals ? kTotalColumn : kHours + 1;
+    VariantArray values(days + 1, std::vector<CellVariant>(width));
     values[0][0] = table.Cell(0, 0);
     for (int h = 0; h < kHours; ++h)
         values[0][h + 1] =
             with_template ? std::to_string(h) + "-" + std::to_string(h + 1) : std::to_string(h) + ":00";
-    values[0][kTotalColumn - 1] = std::string("Итого за расчетный день");
+    if (layout.totals)
+        values[0][kTotalColumn - 1] = std::string("Итого за расчетный день");
     for (int d = 1; d <= days; ++d) {
         const int first_row = (d - 1) * kHours + 1;
         const std::string row = Row(header_row + d);
         values[d][0] = ExcelCellValue(table.Cell(0, first_row));
         for (int h = 0; h < kHours; ++h)
             values[d][h + 1] = ExcelCellValue(table.Cell(2, first_row + h));
-        values[d][kTotalColumn - 1] = excel::Formula{"=SUM(B" + row + ":Y" + row + ")"};
+        if (layout.totals)
+            values[d][kTotalColumn - 1] = excel::Formula{"=SUM(B" + row + ":Y" + row + ")"};
     }
     const int last_row = header_row + days;
-    sheet.Range(sheet.Cells(header_row, 1), sheet.Cells(last_row, kTotalColumn)).SetValue(values);
-    sheet.Cells(last_row + 1, 1).SetValue(std::string("ВСЕГО за месяц"));
-    sheet.Cells(last_row + 1, kTotalColumn).SetFormula("=SUM(Z" + Row(header_row + 1) + ":Z" + Row(last_row) + ")");
+    sheet.Range(sheet.Cells(header_row, 1), sheet.Cells(last_row, width)).SetValue(values);
+    if (layout.totals) {
+        sheet.Cells(last_row + 1, 1).SetValue(std::string("ВСЕГО за месяц"));
+        sheet.Cells(last_row + 1, kTotalColumn)
+            .SetFormula("=SUM(Z" + Row(header_row + 1) + ":Z" + Row(last_row) + ")");
+    }
     SetPrintLayout(sheet, title, ReportForm::Two);
     sheet.PageSetup().PrintTitleRows = "$" + Row(header_row) + ":$" + Row(header_row);
     sheet.PageSetup().PrintTitleColumns = "$A:$A";
@@ -149,7 +165,8 @@ void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& mon
 }  // namespace
 
 std::optional<std::string> ExportToExcel(ReportForm form, const HourTable& table, std::string& month_label,
-                                         const ReportTitle& title, const std::optional<std::filesystem::path>& template_file,
+                                         const ReportTitle& title,
+                                         const std::optional<ReportTemplateFile>& template_file,
                                          ReportOutput& output) {
     // Starting Excel: here, finding a program that shows the workbook.
     if (std::optional<std::string> missing = output.CheckViewer(ReportKind::Xlsx))
@@ -158,15 +175,16 @@ std::optional<std::string> ExportToExcel(ReportForm form, const HourTable& table
         excel::Application excel(
             [&](excel::Workbook& book) { output.Show(book.SaveToBytes(), ReportKind::Xlsx); });
         excel::Workbook& book =
-            template_file ? excel.Workbooks().Add(template_file->string()) : excel.Workbooks().Add();
+            template_file ? excel.Workbooks().Add(template_file->path.string()) : excel.Workbooks().Add();
         book.Worksheets(1).SetName("Отчет");
         Worksheet& sheet = book.Worksheets("Отчет");
         if (Utf8Length(month_label) > 4)
             month_label = Utf8Prefix(month_label, 2);  // "03.24" -> "03", the month number
+        const Layout layout{template_file.has_value(), !template_file || template_file->own};
         if (form == ReportForm::One)
-            WriteForm1(sheet, table, month_label, title, template_file.has_value());
+            WriteForm1(sheet, table, month_label, title, layout);
         else
-            WriteForm2(sheet, table, month_label, title, template_file.has_value());
+            WriteForm2(sheet, table, month_label, title, layout);
         excel.SetVisible(true);
     } catch (const ReportError& error) {
         return error.what();

@@ -9,15 +9,44 @@ namespace hourview::excel {
 namespace {
 
 // The children of <worksheet> in the order the schema wants them.
-const std::vector<std::string> kSheetOrder = {
-    "sheetPr",     "dimension",       "sheetViews",          "sheetFormatPr",   "cols",
-    "sheetData",   "sheetCalcPr",     "sheetProtection",     "protectedRanges", "scenarios",
-    "autoFilter",  "sortState",       "dataConsolidate",     "customSheetViews", "mergeCells",
-    "phoneticPr",  "conditionalFormatting", "dataValidations", "hyperlinks",    "printOptions",
-    "pageMargins", "pageSetup",       "headerFooter",        "rowBreaks",       "colBreaks",
-    "customProperties", "cellWatches", "ignoredErrors",      "smartTags",       "drawing",
-    "legacyDrawing", "legacyDrawingHF", "picture",           "oleObjects",      "controls",
-    "webPublishItems", "tableParts",  "extLst"};
+const std::vector<std::string> kSheetOrder = {"sheetPr",
+                                              "dimension",
+                                              "sheetViews",
+                                              "sheetFormatPr",
+                                              "cols",
+                                              "sheetData",
+                                              "sheetCalcPr",
+                                              "sheetProtection",
+                                              "protectedRanges",
+                                              "scenarios",
+                                              "autoFilter",
+                                              "sortState",
+                                              "dataConsolidate",
+                                              "customSheetViews",
+                                              "mergeCells",
+                                              "phoneticPr",
+                                              "conditionalFormatting",
+                                              "dataValidations",
+                                              "hyperlinks",
+                                              "printOptions",
+                                              "pageMargins",
+                                              "pageSetup",
+                                              "headerFooter",
+                                              "rowBreaks",
+                                              "colBreaks",
+                                              "customProperties",
+                                              "cellWatches",
+                                              "ignoredErrors",
+                                              "smartTags",
+                                              "drawing",
+                                              "legacyDrawing",
+                                              "legacyDrawingHF",
+                                              "picture",
+                                              "oleObjects",
+                                              "controls",
+                                              "webPublishItems",
+                                              "tableParts",
+                                              "extLst"};
 
 // The child of that name, made in its place when missing.
 pugi::xml_node Child(pugi::xml_node parent, const XmlNames& n, const std::vector<std::string>& order,
@@ -57,8 +86,12 @@ void ApplyPageSetup(pugi::xml_document& sheet, const PageSetup& setup) {
     }
     if (!root.child(n("pageMargins"))) {
         pugi::xml_node margins = Child(root, n, kSheetOrder, "pageMargins");
-        for (const auto& [name, inches] : {std::pair{"left", "0.5"}, {"right", "0.5"}, {"top", "0.75"},
-                                           {"bottom", "0.75"}, {"header", "0.3"}, {"footer", "0.3"}})
+        for (const auto& [name, inches] : {std::pair{"left", "0.5"},
+                                           {"right", "0.5"},
+                                           {"top", "0.75"},
+                                           {"bottom", "0.75"},
+                                           {"header", "0.3"},
+                                           {"footer", "0.3"}})
             Set(margins, name, inches);
     }
     pugi::xml_node page = Child(root, n, kSheetOrder, "pageSetup");
@@ -98,7 +131,8 @@ void ApplyColumnWidths(pugi::xml_document& sheet, const std::map<int, double>& w
         }
         if (covered)
             continue;
-        pugi::xml_node added = before ? cols.insert_child_before(n("col"), before) : cols.append_child(n("col"));
+        pugi::xml_node added =
+            before ? cols.insert_child_before(n("col"), before) : cols.append_child(n("col"));
         Set(added, "min", std::to_string(col));
         Set(added, "max", std::to_string(col));
         Set(added, "width", platform::FormatGeneral(width));
@@ -116,9 +150,9 @@ void SetPrintNames(pugi::xml_node workbook, const XmlNames& n, int index, const 
     const std::pair<const char*, std::string> names[] = {
         {"_xlnm.Print_Titles", titles},
         {"_xlnm.Print_Area", setup.PrintArea.empty() ? "" : prefix + setup.PrintArea}};
-    const std::vector<std::string> order = {"fileVersion", "fileSharing", "workbookPr", "workbookProtection",
-                                            "bookViews", "sheets", "functionGroups", "externalReferences",
-                                            "definedNames", "calcPr"};
+    const std::vector<std::string> order = {
+        "fileVersion", "fileSharing",    "workbookPr",         "workbookProtection", "bookViews",
+        "sheets",      "functionGroups", "externalReferences", "definedNames",       "calcPr"};
     for (const auto& [name, value] : names) {
         if (value.empty())
             continue;

@@ -70,7 +70,9 @@ class Worksheet {
     CellRange Range(const std::string& first, const std::string& last);
     CellRange Range(const CellRange& first, const CellRange& last);
 
-    struct PageSetup& PageSetup() { return page_setup_; }
+    struct PageSetup& PageSetup() {
+        return page_setup_;
+    }
     const struct PageSetup& PageSetup() const { return page_setup_; }
     // Columns(col).ColumnWidth, in characters; 1-based.
     void SetColumnWidth(int col, double width) { column_widths_[col] = width; }

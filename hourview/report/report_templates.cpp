@@ -10,17 +10,20 @@ std::filesystem::path DefaultTemplate(ReportForm form, const std::filesystem::pa
     return templates_folder / (form == ReportForm::One ? "form1.xlsx" : "form2.xlsx");
 }
 
-std::optional<std::filesystem::path> ReportTemplate(const ViewerSettings& settings, ReportForm form,
-                                                    const std::filesystem::path& program_folder,
-                                                    const std::filesystem::path& templates_folder) {
+std::optional<ReportTemplateFile> ReportTemplate(const ViewerSettings& settings, ReportForm form,
+                                                 const std::filesystem::path& program_folder,
+                                                 const std::filesystem::path& templates_folder) {
     const std::string& setting = form == ReportForm::One ? settings.Shablon : settings.Shablon2;
-    if (!setting.empty())
-        return TemplateFile(setting, program_folder);
+    if (!setting.empty()) {
+        if (std::optional<std::filesystem::path> file = TemplateFile(setting, program_folder))
+            return ReportTemplateFile{*file, false};
+        return std::nullopt;
+    }
     const std::filesystem::path own = DefaultTemplate(form, templates_folder);
     std::error_code error;
     if (!std::filesystem::is_regular_file(own, error))
         return std::nullopt;
-    return own;
+    return ReportTemplateFile{own, true};
 }
 
 }  // namespace hourview

@@ -9,6 +9,14 @@
 
 namespace hourview {
 
+// A template workbook for an Excel report. The program's own ones get the month's totals below the
+// data, as the layout without template does; a template of the user's own keeps its rows below the
+// data to itself, as it may sum the columns there.
+struct ReportTemplateFile {
+    std::filesystem::path path;
+    bool own = false;
+};
+
 // Where the program's own templates lie: share/hourview/templates beside the executable's bin
 // folder, in the build tree as in the installed layout.
 std::filesystem::path DefaultTemplatesFolder(const std::filesystem::path& executable_folder);
@@ -19,8 +27,8 @@ std::filesystem::path DefaultTemplate(ReportForm form, const std::filesystem::pa
 // The template of the form's setting (Shablon, Shablon2) below the program folder; with the
 // setting empty, the program's own template. Empty when that file does not exist, which gives the
 // layout without template.
-std::optional<std::filesystem::path> ReportTemplate(const ViewerSettings& settings, ReportForm form,
-                                                    const std::filesystem::path& program_folder,
-                                                    const std::filesystem::path& templates_folder);
+std::optional<ReportTemplateFile> ReportTemplate(const ViewerSettings& settings, ReportForm form,
+                                                 const std::filesystem::path& program_folder,
+                                                 const std::filesystem::path& templates_folder);
 
 }  // namespace hourview

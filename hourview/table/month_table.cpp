@@ -35,9 +35,11 @@ HourTable MakeMonthTable(const MonthFold& fold, const std::string& header_line, 
     // A first line without ";" still leaves the date column, so the grid and the reports keep a shape.
     const int columns = std::max<int>(1, std::count(header_line.begin(), header_line.end(), ';'));
     HourTable table(columns, days * kDayHours + 1);
-    const std::string& names = IsBlank(captions) ? std::string(kDefaultCaptions) : captions;
+    // Columns past the ones the defaults name stay without caption, rather than "0".
+    const bool defaults = IsBlank(captions);
     for (int col = 0; col < columns; ++col)
-        table.SetCell(col, 0, ProfileField(names, col + 1));
+        if (!defaults || col < HourTable::kFilledColumns)
+            table.SetCell(col, 0, ProfileField(defaults ? kDefaultCaptions : captions, col + 1));
     for (int day = 1; day <= days; ++day)
         for (int hour = 0; hour < kDayHours; ++hour) {
             const int row = (day - 1) * kDayHours + hour + 1;

@@ -52,7 +52,9 @@ DesktopProbe DesktopProbe::System() {
         QueryDefaultApplication,
         FindOffice,
         OfficeHasWindows,
-        [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); },
+        [](const QString& program, const QStringList& args) {
+            return QProcess::startDetached(program, args);
+        },
         [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
     };
 }

@@ -12,9 +12,10 @@ namespace hourview {
 
 // What the opener asks of the desktop: the real one in the program, a stand-in in tests.
 struct DesktopProbe {
-    std::function<bool()> has_display;                          // an X or Wayland display to show on
-    std::function<QString(const QString& mime)> default_application;  // "libreoffice-calc.desktop"; empty for none
-    std::function<QString()> office;                            // LibreOffice's starter; empty when missing
+    std::function<bool()> has_display;  // an X or Wayland display to show on
+    std::function<QString(const QString& mime)>
+        default_application;          // "libreoffice-calc.desktop"; empty for none
+    std::function<QString()> office;  // LibreOffice's starter; empty when missing
     std::function<bool(const QString& office)> office_has_windows;  // false for the headless-only build
     std::function<bool(const QString& program, const QStringList& args)> start;
     std::function<bool(const QString& path)> open_url;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -109,6 +110,13 @@ void MainWindow::SelectPath(const QString& path) {
         tree_->scrollTo(index);  // opens the folders above it
     }
     OnNodeSelected(path);
+}
+
+void MainWindow::Start(const std::optional<QString>& open) {
+    if (open)
+        SelectPath(*open);
+    else
+        QTimer::singleShot(0, this, [this] { ShowStartupMessage(); });
 }
 
 void MainWindow::ShowStartupMessage() {

@@ -24,9 +24,12 @@ inline constexpr const char* kWindowTitle = "Почасовой расход э�
 class MainWindow : public QMainWindow {
   public:
     // `templates_folder` holds the program's own report templates (form1.xlsx, form2.xlsx).
-    MainWindow(std::filesystem::path program_folder, std::filesystem::path templates_folder, MessageSink& messages,
-               DocumentOpener& opener);
+    MainWindow(std::filesystem::path program_folder, std::filesystem::path templates_folder,
+               MessageSink& messages, DocumentOpener& opener);
 
+    // What the shown window does first: shows the file given on the command line, or else, once the
+    // event loop runs, the box about downloading profiles (a file to show means the operator has one).
+    void Start(const std::optional<QString>& open);
     // Reads a file, or clears the table for a folder, as selecting it in the tree does.
     void SelectPath(const QString& path);
     // "Перед просмотром профилей, скачайте их со счетчика. ..." once: conf_csv.ini remembers it was seen.

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "hourview/report/report_templates.h"
+#include "tests/hourview/support/ods_reader.h"
 #include "tests/hourview/support/profile_fixture.h"
 #include "tests/hourview/support/xlsx_reader.h"
 #include "tests/support/temp_dir.h"
@@ -25,13 +27,33 @@ class ExportCommandTest : public ::testing::Test {
         command.profile = profile_;
         command.output = dir_.File(output);
         command.template_file = std::move(template_file);
-        return RunExport(command, dir_.path(), errors_);
+        return RunExport(command, dir_.path(), templates_, errors_);
     }
 
     testsupport::TempDir dir_;
+    std::filesystem::path templates_ = dir_.path() / "no-templates";  // the program's own: none
     std::string profile_;
     std::ostringstream errors_;
 };
+
+// A fresh folder: no settings at all. Excel reports start from the program's own templates, and the
+// captions are real ones.
+TEST_F(ExportCommandTest, FreshFolderUsesTheProgramsTemplatesAndRealCaptions) {
+    templates_ = DefaultTemplatesFolder(std::getenv("TRELMO_BIN_DIR"));
+    ASSERT_EQ(Run(ReportKind::Xlsx, ReportForm::One, "f1.xlsx"), 0) << errors_.str();
+    auto cells = hourview_test::XlsxReader(dir_.File("f1.xlsx")).Cells("Отчет");
+    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["B2"].text, "2");
+    EXPECT_EQ(cells["C3"].text, "Энергия, кВт·ч");
+    EXPECT_EQ(cells["A4"].text, "44958");  // 1 February 2023
+
+    ASSERT_EQ(Run(ReportKind::Ods, ReportForm::One, "f1.ods"), 0) << errors_.str();
+    hourview_test::OdsReader ods(dir_.File("f1.ods"));
+    EXPECT_EQ(ods.Cells()["A2"].text, "Дата");
+    EXPECT_EQ(ods.Cells()["C2"].text, "Энергия, кВт·ч");
+    EXPECT_EQ(ods.Cells()["D2"].text, "Средняя мощность, кВт");
+    EXPECT_NE(ods.Part("styles.xml").find("Счетчик M, февраль 2023"), std::string::npos);
+}
 
 TEST_F(ExportCommandTest, UsesTheCaptionsAndTemplateOfTheProgramFolder) {
     const std::string source = std::getenv("TRELMO_SOURCE_DIR");

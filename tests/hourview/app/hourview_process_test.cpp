@@ -36,9 +36,11 @@ TEST_F(HourviewProcessTest, ExportsWithPathsRelativeToTheStartingFolder) {
                                      hourview_test::MonthLines(31, "03.24", [](int, int) { return 0.5; })));
     ASSERT_EQ(Run("--dir prog --export xlsx --form 1 data/M_pr1.txt -o report.xlsx"), 0)
         << dir_.Read("err.txt");
+    // The program's own template, found beside bin/: the hours start in row 4.
     auto cells = hourview_test::XlsxReader(dir_.File("report.xlsx")).Cells("Отчет");
-    EXPECT_EQ(cells["A5"].text, "01.03.24");
-    EXPECT_EQ(cells["C5"].text, "1");
+    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["A4"].text, "45352");  // 1 March 2024, as a date
+    EXPECT_EQ(cells["C4"].text, "1");
     ASSERT_EQ(Run("--dir=prog --export=ods --form=2 data/M_pr1.txt -o report.ods"), 0)
         << dir_.Read("err.txt");
     EXPECT_EQ(dir_.Read("report.ods").substr(30, 8), "mimetype");

@@ -19,6 +19,8 @@ namespace {
 
 using Csv = std::vector<std::vector<std::string>>;
 
+const ReportTitle kTitle{"Meter1", "март 2024"};
+
 double Energy(int day, int hour) {
     return day + hour / 100.0;
 }
@@ -81,17 +83,18 @@ class LibreOfficeTest : public ::testing::Test {
     }
 
     void Excel(const char* name, ReportForm form, const HourTable& table,
-               const std::optional<std::filesystem::path>& template_file = std::nullopt) {
+               const std::optional<ReportTemplateFile>& template_file = std::nullopt) {
         std::string label = "xx.yy";  // the month number comes from the label
         label.replace(0, 2, table.Cell(0, 1).substr(3, 2));
         FileReportOutput output(dir_.File(name));
-        const std::optional<std::string> error = ExportToExcel(form, table, label, template_file, output);
+        const std::optional<std::string> error =
+            ExportToExcel(form, table, label, kTitle, template_file, output);
         ASSERT_FALSE(error) << *error;
     }
     void Calc(const char* name, ReportForm form, const HourTable& table) {
         FileReportOutput output(dir_.File(name));
         calc::TOOCalc office;
-        const std::optional<std::string> error = ExportToCalc(form, table, office, output);
+        const std::optional<std::string> error = ExportToCalc(form, table, kTitle, office, output);
         ASSERT_FALSE(error) << *error;
     }
 
@@ -116,18 +119,19 @@ TEST_F(LibreOfficeTest, ExcelReportsOpenWithTheirTextsNumbersAndTemplate) {
     const std::string source = std::getenv("TRELMO_SOURCE_DIR");
     const HourTable april = hourview_test::MonthTable(30, "04.24", Energy);
     Excel("x1.xlsx", ReportForm::One, april);
-    Excel("x1t.xlsx", ReportForm::One, april, source + "/tests/hourview/fixtures/report_template.xlsx");
+    Excel("x1t.xlsx", ReportForm::One, april,
+          ReportTemplateFile{source + "/tests/hourview/fixtures/report_template.xlsx"});
     Excel("x2.xlsx", ReportForm::Two, hourview_test::MonthTable(31, "03.24", Energy));
     ConvertToCsv("x1.xlsx x1t.xlsx x2.xlsx");
 
     Csv csv = Sheet("x1-Отчет.csv");
     EXPECT_EQ(At(csv, 2, 2), "4");
     EXPECT_EQ(At(csv, 4, 1), "\"Дата\"");
-    EXPECT_EQ(At(csv, 5, 1), "\"01.04.24\"");
+    EXPECT_EQ(At(csv, 5, 1), "01.04.2024");
     EXPECT_EQ(At(csv, 5, 2), "\"00:00\"");  // a text, not a time
     EXPECT_EQ(At(csv, 5, 3), "2");
     EXPECT_EQ(At(csv, 5, 5), "\"-\"");
-    EXPECT_EQ(At(csv, 724, 1), "\"30.04.24\"");
+    EXPECT_EQ(At(csv, 724, 1), "30.04.2024");
     EXPECT_EQ(At(csv, 724, 2), "\"23:00\"");
     EXPECT_EQ(At(csv, 724, 3), "60.46");
 
@@ -138,7 +142,7 @@ TEST_F(LibreOfficeTest, ExcelReportsOpenWithTheirTextsNumbersAndTemplate) {
     EXPECT_EQ(At(csv, 2, 2), "4");
     EXPECT_EQ(At(csv, 2, 3), "\"Счетчик\"");
     EXPECT_EQ(At(csv, 3, 2), "\"Час\"");
-    EXPECT_EQ(At(csv, 4, 1), "\"01.04.24\"");
+    EXPECT_EQ(At(csv, 4, 1), "01.04.2024");
     EXPECT_EQ(At(csv, 723, 2), "\"23:00\"");
     // The template's other sheet sums the report's energy column, recomputed on opening.
     const Csv total = Sheet("x1t-Итог.csv");
@@ -149,7 +153,7 @@ TEST_F(LibreOfficeTest, ExcelReportsOpenWithTheirTextsNumbersAndTemplate) {
     EXPECT_EQ(At(csv, 11, 2), "3");
     EXPECT_EQ(At(csv, 14, 2), "\"0:00\"");
     EXPECT_EQ(At(csv, 14, 25), "\"23:00\"");
-    EXPECT_EQ(At(csv, 45, 1), "\"31.03.24\"");
+    EXPECT_EQ(At(csv, 45, 1), "31.03.2024");
     EXPECT_EQ(At(csv, 45, 25), "62.46");
 }
 
@@ -160,7 +164,7 @@ TEST_F(LibreOfficeTest, CalcReportsComputeTheirSums) {
 
     Csv csv = Sheet("c1-Лист1.csv");
     EXPECT_EQ(At(csv, 2, 3), "\"Энергия\"");
-    EXPECT_EQ(At(csv, 3, 1), "\"01.04.24\"");
+    EXPECT_EQ(At(csv, 3, 1), "01.04.2024");
     EXPECT_EQ(At(csv, 722, 2), "\"23:00\"");
     EXPECT_EQ(At(csv, 723, 1), "\"Всего за мес.\"");
     EXPECT_NEAR(Number(At(csv, 723, 3)), MonthEnergy(30), 1e-6);

@@ -93,10 +93,23 @@ class OdsReader {
         return text;
     }
 
+    // Rows of the table, those printed on every page (table:table-header-rows) among them.
+    static std::vector<pugi::xml_node> Rows(pugi::xml_node table) {
+        std::vector<pugi::xml_node> rows;
+        for (pugi::xml_node child : table.children()) {
+            if (std::string(child.name()) == "table:table-row")
+                rows.push_back(child);
+            else if (std::string(child.name()) == "table:table-header-rows")
+                for (pugi::xml_node r : child.children("table:table-row"))
+                    rows.push_back(r);
+        }
+        return rows;
+    }
+
     void ReadCells() {
         pugi::xml_node table = content_.select_node("//table:table").node();
         int row = 1;
-        for (pugi::xml_node r : table.children("table:table-row")) {
+        for (pugi::xml_node r : Rows(table)) {
             const int rows = r.attribute("table:number-rows-repeated").as_int(1);
             int col = 1;
             for (pugi::xml_node c : r.children("table:table-cell")) {

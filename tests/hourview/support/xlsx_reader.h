@@ -110,6 +110,14 @@ class XlsxReader {
     }
 
     unsigned NumberFormatId(unsigned style) const { return Xf(style).attribute("numFmtId").as_uint(); }
+    // The code of a custom number format ("DD.MM.YYYY"); empty for built-in ones.
+    std::string NumberFormatCode(unsigned style) const {
+        const unsigned id = NumberFormatId(style);
+        for (pugi::xml_node format : styles_.child("styleSheet").child("numFmts").children("numFmt"))
+            if (format.attribute("numFmtId").as_uint() == id)
+                return format.attribute("formatCode").value();
+        return {};
+    }
 
     // The left, right, top and bottom line styles of a cell format ("" for none).
     std::array<std::string, 4> Borders(unsigned style) const {

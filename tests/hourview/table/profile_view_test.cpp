@@ -126,11 +126,19 @@ TEST_F(ProfileViewTest, ColumnsCountTheHeadersSemicolonsAndCaptionsComeFromTheSe
     EXPECT_EQ(Table().ColCount(), 8);
 }
 
-TEST_F(ProfileViewTest, EmptyCaptionSettingGivesEmptyFirstCaptionAndZeroOthers) {
-    Show({ProfileLine(1, "03.24", 0, 0, "1", "2")}, "");
-    EXPECT_EQ(Table().Cell(0, 0), "");
-    for (int col = 1; col < Table().ColCount(); ++col)
-        EXPECT_EQ(Table().Cell(col, 0), "0") << col;
+// A fresh folder has no captions set: the table gets real ones, with units, and none of "0".
+TEST_F(ProfileViewTest, BlankCaptionSettingGivesDateHourEnergyAndPowerCaptions) {
+    for (const char* blank : {"", "  ", "\t"}) {
+        Show({ProfileLine(1, "03.24", 0, 0, "1", "2")}, blank);
+        const std::vector<std::string> expected = {"Дата", "Час", "Энергия, кВт·ч", "Средняя мощность, кВт",
+                                                   "",     ""};
+        ASSERT_EQ(Table().ColCount(), 6);
+        for (int col = 0; col < Table().ColCount(); ++col)
+            EXPECT_EQ(Table().Cell(col, 0), expected[col]) << col;
+    }
+    // A file with more columns than the defaults name leaves the rest empty.
+    Show({ProfileLine(1, "03.24", 0, 0, "1", "2")}, "", "a;b;c;d;e;f;g;h;");
+    EXPECT_EQ(Table().Cell(7, 0), "");
 }
 
 TEST_F(ProfileViewTest, SelectingAFolderClearsTheBodyAndKeepsTheSize) {
@@ -222,7 +230,7 @@ TEST(ProfileViewReaderTest, UnreadableFileLeavesTheTable) {
     fail = true;
     EXPECT_EQ(view.Select(path, "x"), ProfileView::Outcome::Unreadable);
     EXPECT_EQ(view.Table().Cell(2, 1), "1");
-    EXPECT_EQ(view.Table().Cell(0, 0), "");
+    EXPECT_EQ(view.Table().Cell(0, 0), "Дата");  // the captions of the first read, not "x"
     EXPECT_FALSE(view.Reading());
 }
 

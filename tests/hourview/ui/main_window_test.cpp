@@ -15,6 +15,7 @@
 
 #include "platform/codepage/cp1251.h"
 #include "tests/hourview/support/profile_fixture.h"
+#include "tests/hourview/support/recorded_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace hourview {
@@ -37,12 +38,6 @@ class QtEnvironment : public ::testing::Environment {
 };
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-class RecordedMessages : public MessageSink {
-  public:
-    void Show(const QString& text) override { shown.push_back(text); }
-    std::vector<QString> shown;
-};
 
 class FakeOpener : public DocumentOpener {
   public:
@@ -67,7 +62,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     std::unique_ptr<MainWindow> Open() {
-        return std::make_unique<MainWindow>(dir_.path(), messages_, opener_);
+        return std::make_unique<MainWindow>(dir_.path(), dir_.path() / "no-templates", messages_, opener_);
     }
 
     // Selects a node in the folder tree, as the operator's click does.
@@ -83,7 +78,7 @@ class MainWindowTest : public ::testing::Test {
 
     testsupport::TempDir dir_;
     std::string profile_;
-    RecordedMessages messages_;
+    hourview_test::RecordedMessages messages_;
     FakeOpener opener_;
 };
 
@@ -187,6 +182,50 @@ TEST_F(MainWindowTest, ToolBarHintsAboutBoxAndStartupMessage) {
         messages_.shown[0],
         "Перед просмотром профилей, скачайте их со счетчика. Для этого разверните ОРС-сервер, выберите пункт "
         "меню Устройство - Скачать профиль мощности. ");
+}
+
+// The box about downloading profiles is for the first start: conf_csv.ini remembers it was shown,
+// and saving the settings page keeps that.
+TEST_F(MainWindowTest, StartupMessageIsShownOnce) {
+    Open()->ShowStartupMessage();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_NE(dir_.Read("conf_csv.ini").find("ProfileHintShown=1\r\n"), std::string::npos);
+    EXPECT_NE(platform::Cp1251ToUtf8(dir_.Read("conf_csv.ini")).find("E_Shapka_Table=Дата;Час;Энергия"),
+              std::string::npos);  // the other settings stay
+
+    auto window = Open();
+    window->findChild<QPushButton*>("SaveButton")->click();
+    window->ShowStartupMessage();
+    Open()->ShowStartupMessage();
+    EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
+// A file given with --open is shown at once and the box does not come up; without one it comes
+// after the window is up.
+TEST_F(MainWindowTest, StartShowsTheFileGivenOrElseTheMessage) {
+    auto window = Open();
+    window->Start(QString::fromStdString(profile_));
+    QApplication::processEvents();
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(window->View().Source(), profile_);
+    EXPECT_EQ(dir_.Read("conf_csv.ini").find("ProfileHintShown"), std::string::npos);
+
+    window->Start(std::nullopt);
+    EXPECT_TRUE(messages_.shown.empty());  // not before the event loop runs
+    QApplication::processEvents();
+    EXPECT_EQ(messages_.shown.size(), 1u);
+}
+
+// A fresh folder: no conf_csv.ini. The grid has real captions, not "0".
+TEST_F(MainWindowTest, FreshFolderShowsRealCaptions) {
+    std::filesystem::remove(dir_.File("conf_csv.ini"));
+    auto window = Open();
+    Click(*window, profile_);
+    QAbstractItemModel* grid = Grid(*window);
+    const char* const expected[] = {"Дата", "Час", "Энергия, кВт·ч", "Средняя мощность, кВт", "", ""};
+    ASSERT_EQ(grid->columnCount(), 6);
+    for (int col = 0; col < 6; ++col)
+        EXPECT_EQ(grid->headerData(col, Qt::Horizontal).toString(), expected[col]) << col;
 }
 
 TEST_F(MainWindowTest, SaveWritesTheSettingsAndNewCaptionsApplyToTheNextFile) {
