@@ -172,8 +172,7 @@ TEST_F(CalcExportTest, PrintedPagesAreSetUpForEachForm) {
             ods.Styles().select_node("//style:page-layout/style:page-layout-properties").node();
         EXPECT_STREQ(page.attribute("style:print-orientation").value(), c.orientation);
         EXPECT_STREQ(page.attribute("style:scale-to-X").value(), c.scale_to_x);
-        if (*c.scale_to_x != '\0')
-            EXPECT_STREQ(page.attribute("style:scale-to-Y").value(), "0");
+        EXPECT_STREQ(page.attribute("style:scale-to-Y").value(), *c.scale_to_x == '\0' ? "" : "0");
         pugi::xml_document content;
         ASSERT_TRUE(content.load_string(ods.Part("content.xml").c_str()));
         const pugi::xml_node table = content.select_node("//table:table").node();

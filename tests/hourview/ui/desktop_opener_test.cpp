@@ -14,6 +14,12 @@ namespace {
 
 // A desktop as the test describes it; records what would have been started.
 struct FakeDesktop {
+    FakeDesktop(bool has_display, QString application, QString office_program, bool windows)
+        : display(has_display),
+          default_application(std::move(application)),
+          office(std::move(office_program)),
+          office_windows(windows) {}
+
     bool display = true;
     QString default_application;
     QString office;
