@@ -11,6 +11,7 @@
 #include "hourview/calc/calc_export.h"
 #include "hourview/excel/excel_export.h"
 #include "hourview/report/file_report_output.h"
+#include "hourview/report/report_templates.h"
 #include "tests/hourview/support/report_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,12 +35,13 @@ double MonthEnergy(int days) {
     return sum;
 }
 
-std::string Soffice() {
+// A program on the PATH; empty when there is none.
+std::string FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path == nullptr ? "" : path);
     for (std::string folder; std::getline(folders, folder, ':');)
-        if (std::filesystem::exists(folder + "/soffice"))
-            return folder + "/soffice";
+        if (std::filesystem::exists(folder + "/" + name))
+            return folder + "/" + name;
     return {};
 }
 
@@ -75,7 +77,7 @@ std::string At(const Csv& csv, int row, int col) {
 class LibreOfficeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        soffice_ = Soffice();
+        soffice_ = FindProgram("soffice");
         if (soffice_.empty())
             GTEST_SKIP()
                 << "soffice not found: install LibreOffice (Debian: libreoffice-calc-nogui) to open the "
@@ -98,15 +100,47 @@ class LibreOfficeTest : public ::testing::Test {
         ASSERT_FALSE(error) << *error;
     }
 
-    // Every sheet to its own file ("-1"), UTF-8 (76), texts quoted ("true" after the language).
-    void ConvertToCsv(const std::string& files) {
+    // Into the folder "out", by LibreOffice's name of the target format and filter.
+    void Convert(const std::string& target, const std::string& files) {
         const std::string command = "cd '" + dir_.path().string() + "' && timeout 300 '" + soffice_ +
                                     "' -env:UserInstallation=file://" + dir_.File("profile") +
-                                    " --headless --convert-to 'csv:Text - txt - csv "
-                                    "(StarCalc):44,34,76,1,,0,true,true,true,false,false,-1'"
-                                    " --outdir out " +
-                                    files + " > soffice.log 2>&1";
+                                    " --headless --convert-to '" + target + "' --outdir out " + files +
+                                    " > soffice.log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << dir_.Read("soffice.log");
+    }
+    // Every sheet to its own file ("-1"), UTF-8 (76), texts quoted ("true" after the language).
+    void ConvertToCsv(const std::string& files) {
+        Convert("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,false,false,-1", files);
+    }
+
+    struct PdfPages {
+        int count = 0;
+        bool landscape = false;
+    };
+    // What pdfinfo says of a PDF in "out".
+    PdfPages Pages(const std::string& pdf) {
+        const std::string command = "pdfinfo '" + (dir_.path() / "out" / pdf).string() + "' > '" +
+                                    dir_.File("pdfinfo.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << dir_.Read("pdfinfo.txt");
+        PdfPages pages;
+        std::istringstream info(dir_.Read("pdfinfo.txt"));
+        for (std::string line; std::getline(info, line);) {
+            if (line.starts_with("Pages:"))
+                pages.count = std::stoi(line.substr(6));
+            double width = 0, height = 0;
+            if (std::sscanf(line.c_str(), "Page size: %lf x %lf", &width, &height) == 2)
+                pages.landscape = width > height;
+        }
+        return pages;
+    }
+    // The text of one page, as pdftotext reads it.
+    std::string PageText(const std::string& pdf, int page) {
+        const std::string number = std::to_string(page);
+        const std::string command = "pdftotext -f " + number + " -l " + number + " '" +
+                                    (dir_.path() / "out" / pdf).string() + "' '" + dir_.File("page.txt") +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return dir_.Read("page.txt");
     }
     Csv Sheet(const std::string& file) { return ReadCsv(dir_.path() / "out" / file); }
     static double Number(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
@@ -178,6 +212,47 @@ TEST_F(LibreOfficeTest, CalcReportsComputeTheirSums) {
     EXPECT_NEAR(Number(At(csv, 30, 26)), MonthEnergy(28) - MonthEnergy(27), 1e-9);
     EXPECT_EQ(At(csv, 31, 1), "\"ВСЕГО за месяц\"");
     EXPECT_NEAR(Number(At(csv, 31, 26)), MonthEnergy(28), 1e-6);
+}
+
+// The reports as printed, to PDF: form 2 of a 31-day month fits one landscape page, with the
+// program's own template and without; form 1 runs portrait over pages that each repeat the caption
+// row and carry the Russian header and footer.
+TEST_F(LibreOfficeTest, PrintedReportsFitTheirPages) {
+    if (FindProgram("pdfinfo").empty() || FindProgram("pdftotext").empty())
+        GTEST_SKIP() << "pdfinfo or pdftotext not found: install poppler-utils to check the printed pages";
+    const std::filesystem::path templates = DefaultTemplatesFolder(std::getenv("TRELMO_BIN_DIR"));
+    const HourTable march = hourview_test::MonthTable(31, "03.24", Energy, "");
+    Excel("x1.xlsx", ReportForm::One, march,
+          ReportTemplateFile{DefaultTemplate(ReportForm::One, templates), true});
+    Excel("x2.xlsx", ReportForm::Two, march,
+          ReportTemplateFile{DefaultTemplate(ReportForm::Two, templates), true});
+    Excel("x2n.xlsx", ReportForm::Two, march);
+    Calc("c1.ods", ReportForm::One, march);
+    Calc("c2.ods", ReportForm::Two, march);
+    Convert("pdf", "x1.xlsx x2.xlsx x2n.xlsx c1.ods c2.ods");
+
+    // The last hour's caption differs between the layouts with and without template.
+    for (const auto& [pdf, last_hour] :
+         {std::pair{"x2.pdf", "23-24"}, {"x2n.pdf", "23:00"}, {"c2.pdf", "23-24"}}) {
+        const PdfPages pages = Pages(pdf);
+        EXPECT_EQ(pages.count, 1) << pdf;
+        EXPECT_TRUE(pages.landscape) << pdf;
+        const std::string text = PageText(pdf, 1);
+        for (const char* part : {"Счетчик Meter1, март 2024", "Страница 1 из 1", last_hour, "31.03.2024",
+                                 "расчетный", "ВСЕГО за месяц"})
+            EXPECT_NE(text.find(part), std::string::npos) << pdf << " lacks " << part << ":\n" << text;
+        EXPECT_EQ(text.find("Page"), std::string::npos) << pdf;
+    }
+    for (const char* pdf : {"x1.pdf", "c1.pdf"}) {
+        const PdfPages pages = Pages(pdf);
+        EXPECT_GT(pages.count, 1) << pdf;
+        EXPECT_FALSE(pages.landscape) << pdf;
+        const std::string text = PageText(pdf, 2);
+        for (const std::string& part :
+             {std::string("Счетчик Meter1, март 2024"), std::string("Энергия, кВт·ч"),
+              "Страница 2 из " + std::to_string(pages.count)})
+            EXPECT_NE(text.find(part), std::string::npos) << pdf << " lacks " << part << ":\n" << text;
+    }
 }
 
 }  // namespace
