@@ -70,7 +70,7 @@ void WriteForm2(calc::TOOCalc& calc, const HourTable& table, const ReportTitle& 
     calc.SetColumnWidth(0, 2300);
     for (int h = 1; h <= kHours; ++h)
         calc.SetColumnWidth(h, 1300);
-    calc.SetColumnWidth(kHours + 1, 4200);
+    calc.SetColumnWidth(kHours + 1, 5200);
 }
 
 }  // namespace

@@ -57,10 +57,11 @@ void SetPrintLayout(Worksheet& sheet, const ReportTitle& title, ReportForm form)
     page.CenterFooter = std::string(kPageWord) + "&P" + kOfWord + "&N";
 }
 
-// How the sheet was started: the layout without template, or a template and whose it is.
+// How the sheet was started: the layout without template, or a template and whose it is. Ours
+// (no template, or the program's own) get the full title and the month's totals.
 struct Layout {
     bool with_template = false;
-    bool totals = true;
+    bool ours = true;
 };
 
 void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& month, const ReportTitle& title,
@@ -76,8 +77,9 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
     sheet.Range("B" + Row(text_from), "B" + Row(rows + text_from)).SetNumberFormat("@");
     SetPrintLayout(sheet, title, ReportForm::One);
     sheet.PageSetup().PrintTitleRows = "$" + Row(text_from) + ":$" + Row(text_from);
-    if (!with_template) {
+    if (layout.ours)
         sheet.Cells(1, 1).SetValue(title.Heading());
+    if (!with_template) {
         sheet.Cells(2, 1).SetValue(std::string("Месяц"));
         sheet.Cells(3, 1).SetValue(UnitsLine(ReportForm::One));
         for (const auto& [col, width] : {std::pair{1, 12.0}, {2, 8.0}, {3, 16.0}, {4, 24.0}})
@@ -98,7 +100,7 @@ void WriteForm1(Worksheet& sheet, const HourTable& table, const std::string& mon
     DrawBorders(sheet, {kFirstRow, 1}, {last_row, columns}, excel::xlThin);
     if (!with_template)
         DrawBorders(sheet, {kFirstRow, 1}, {kFirstRow, columns}, excel::xlMedium);
-    if (!layout.totals)
+    if (!layout.ours)
         return;
     // The month's totals, as the Calc report has them.
     const int totals = last_row + 1;
@@ -120,13 +122,13 @@ void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& mon
     if (days > 0)
         sheet.Range("A" + Row(header_row + 1), "A" + Row(days + header_row)).SetNumberFormat(kDateFormat);
     constexpr int kTotalColumn = kHours + 2;  // Z, the day totals
-    const int width = layout.totals ? kTotalColumn : kHours + 1;
+    const int width = layout.ours ? kTotalColumn : kHours + 1;
     VariantArray values(days + 1, std::vector<CellVariant>(width));
     values[0][0] = table.Cell(0, 0);
     for (int h = 0; h < kHours; ++h)
         values[0][h + 1] =
             with_template ? std::to_string(h) + "-" + std::to_string(h + 1) : std::to_string(h) + ":00";
-    if (layout.totals)
+    if (layout.ours)
         values[0][kTotalColumn - 1] = std::string("Итого за расчетный день");
     for (int d = 1; d <= days; ++d) {
         const int first_row = (d - 1) * kHours + 1;
@@ -134,22 +136,23 @@ void WriteForm2(Worksheet& sheet, const HourTable& table, const std::string& mon
         values[d][0] = ExcelCellValue(table.Cell(0, first_row));
         for (int h = 0; h < kHours; ++h)
             values[d][h + 1] = ExcelCellValue(table.Cell(2, first_row + h));
-        if (layout.totals)
+        if (layout.ours)
             values[d][kTotalColumn - 1] = excel::Formula{"=SUM(B" + row + ":Y" + row + ")"};
     }
     const int last_row = header_row + days;
     sheet.Range(sheet.Cells(header_row, 1), sheet.Cells(last_row, width)).SetValue(values);
-    if (layout.totals) {
+    if (layout.ours) {
         sheet.Cells(last_row + 1, 1).SetValue(std::string("ВСЕГО за месяц"));
         sheet.Cells(last_row + 1, kTotalColumn)
             .SetFormula("=SUM(Z" + Row(header_row + 1) + ":Z" + Row(last_row) + ")");
     }
+    if (layout.ours)
+        sheet.Cells(9, 1).SetValue(title.Heading());
     SetPrintLayout(sheet, title, ReportForm::Two);
     sheet.PageSetup().PrintTitleRows = "$" + Row(header_row) + ":$" + Row(header_row);
     sheet.PageSetup().PrintTitleColumns = "$A:$A";
     if (!with_template) {
         // Rows 1 to 8 stay empty: the print starts at the title.
-        sheet.Cells(9, 1).SetValue(title.Heading());
         sheet.Cells(10, 1).SetValue(UnitsLine(ReportForm::Two));
         sheet.Cells(11, 1).SetValue(std::string("Месяц"));
         sheet.PageSetup().PrintArea = "$A$9:$Z$" + Row(last_row + 1);

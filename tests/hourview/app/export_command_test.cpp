@@ -42,7 +42,7 @@ TEST_F(ExportCommandTest, FreshFolderUsesTheProgramsTemplatesAndRealCaptions) {
     templates_ = DefaultTemplatesFolder(std::getenv("TRELMO_BIN_DIR"));
     ASSERT_EQ(Run(ReportKind::Xlsx, ReportForm::One, "f1.xlsx"), 0) << errors_.str();
     auto cells = hourview_test::XlsxReader(dir_.File("f1.xlsx")).Cells("Отчет");
-    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии. Счетчик M, февраль 2023");
     EXPECT_EQ(cells["B2"].text, "2");
     EXPECT_EQ(cells["C3"].text, "Энергия, кВт·ч");
     EXPECT_EQ(cells["A4"].text, "44958");  // 1 February 2023

@@ -38,7 +38,7 @@ TEST_F(HourviewProcessTest, ExportsWithPathsRelativeToTheStartingFolder) {
         << dir_.Read("err.txt");
     // The program's own template, found beside bin/: the hours start in row 4.
     auto cells = hourview_test::XlsxReader(dir_.File("report.xlsx")).Cells("Отчет");
-    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии. Счетчик M, март 2024");
     EXPECT_EQ(cells["A4"].text, "45352");  // 1 March 2024, as a date
     EXPECT_EQ(cells["C4"].text, "1");
     ASSERT_EQ(Run("--dir=prog --export=ods --form=2 data/M_pr1.txt -o report.ods"), 0)

@@ -273,14 +273,14 @@ TEST_F(ExcelExportTest, PrintedPagesAreSetUpForEachForm) {
     }
 }
 
-// The program's own templates, as the build puts them beside bin/: their title and caption rows
-// around the data, and a header naming the meter.
+// The program's own templates, as the build puts them beside bin/: their caption rows above the
+// data, the title naming the meter, the totals.
 TEST_F(ExcelExportTest, DefaultTemplatesCarryTitlesAndCaptions) {
     const std::filesystem::path templates = DefaultTemplatesFolder(std::getenv("TRELMO_BIN_DIR"));
     XlsxReader book = Export(ReportForm::One, MonthTable(30, "04.24", Energy),
                              ReportTemplateFile{DefaultTemplate(ReportForm::One, templates), true});
     Cells cells = book.Cells("Отчет");
-    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["A1"].text, "Почасовой расход электроэнергии. Счетчик Meter1, апрель 2024");
     EXPECT_EQ(cells["A2"].text, "Месяц");
     EXPECT_EQ(cells["B2"].text, "4");
     EXPECT_EQ(cells["A3"].text, "Дата");
@@ -293,7 +293,8 @@ TEST_F(ExcelExportTest, DefaultTemplatesCarryTitlesAndCaptions) {
     book = Export(ReportForm::Two, MonthTable(30, "04.24", Energy),
                   ReportTemplateFile{DefaultTemplate(ReportForm::Two, templates), true});
     cells = book.Cells("Отчет");
-    EXPECT_EQ(cells["A9"].text, "Почасовой расход электроэнергии");
+    EXPECT_EQ(cells["A9"].text, "Почасовой расход электроэнергии. Счетчик Meter1, апрель 2024");
+    EXPECT_EQ(cells["A10"].text, "Энергия по часам суток и за сутки, кВт·ч");  // the template's own
     EXPECT_EQ(cells["A11"].text, "Месяц");
     EXPECT_EQ(cells["B13"].text, "0-1");
     EXPECT_EQ(cells["A14"].text, k1April2024);
