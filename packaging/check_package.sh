@@ -1,0 +1,84 @@
+#!/bin/bash
+# Checks the .deb: what it holds (dpkg-deb -c, -I) and what unpacks from it into a temporary folder
+# (dpkg -x), never installing it. Prints the package's sizes.
+# Usage: packaging/check_package.sh BUILD [DEB]   builds DEB with cpack in BUILD unless it is given.
+set -euo pipefail
+
+build=${1:?usage: $0 BUILD [DEB]}
+deb=${2:-}
+if [ -z "$deb" ]; then
+    (cd "$build" && cpack >/dev/null)
+    deb=$(ls -t "$build"/trelmo_*_amd64.deb | head -n 1)
+fi
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -e "$deb" "$root/DEBIAN"
+listing=$(dpkg-deb -c "$deb")
+info=$(dpkg-deb -I "$deb")
+
+failures=0
+fail() {
+    echo "check_package: $*" >&2
+    failures=$((failures + 1))
+}
+# The value of KEY in an ini or unit file.
+value() { sed -n "s/^$2=//p" "$1" | tr -d '\r' | head -n 1; }
+
+for program in trelmo dbfeeder hourview opcclient; do
+    [ -x "$root/usr/bin/$program" ] || fail "no /usr/bin/$program"
+done
+for file in lib/systemd/system/trelmo.service lib/systemd/system/dbfeeder.service lib/sysusers.d/trelmo.conf \
+    "usr/share/trelmo/help/OPC-сервер Trelmo.html" usr/share/trelmo/web/help.html \
+    usr/share/trelmo/service/trelmo/cnf.ini usr/share/trelmo/service/dbfeeder/cnf.ini \
+    usr/share/doc/trelmo/README.md etc/logrotate.d/trelmo; do
+    [ -f "$root/$file" ] || fail "no /$file"
+done
+[ -x "$root/usr/lib/trelmo/service-registration" ] || fail "no /usr/lib/trelmo/service-registration"
+grep -q ' \./usr/bin/trelmo$' <<<"$listing" || fail "dpkg-deb -c does not list /usr/bin/trelmo"
+
+# Every ELF file without symbols or debug sections: those are in the -dbgsym package.
+while IFS= read -r -d '' file; do
+    if head -c 4 "$file" | grep -q $'^\x7fELF'; then
+        sections=$(readelf -S -W "$file")
+        grep -q '\.debug_info\|\.symtab' <<<"$sections" && fail "${file#"$root"} is not stripped"
+    fi
+done < <(find "$root/usr" -type f -print0)
+
+for program in trelmo dbfeeder hourview; do
+    desktop="$root/usr/share/applications/$program.desktop"
+    [ -f "$desktop" ] || { fail "no $program.desktop"; continue; }
+    [ "$(value "$desktop" Type)" = Application ] || fail "$program.desktop is not an application"
+    [ -x "$root/usr/bin/$(value "$desktop" Exec | cut -d' ' -f1)" ] || fail "$program.desktop starts nothing installed"
+    [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value "$desktop" Icon).svg" ] ||
+        fail "$program.desktop names a missing icon"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$desktop" || fail "$program.desktop does not validate"
+    fi
+done
+
+# The services work together: dbfeeder reads trelmo's hand-off folder, trelmo listens above 1024.
+units="$root/lib/systemd/system"
+trelmo_dir=$(value "$units/trelmo.service" ExecStart | sed -n 's/.*--dir \([^ ]*\).*/\1/p')
+[ "$(value "$root/usr/share/trelmo/service/dbfeeder/cnf.ini" DirInput)" = "$trelmo_dir/SQL/" ] ||
+    fail "dbfeeder's cnf.ini does not read $trelmo_dir/SQL/"
+port=$(value "$root/usr/share/trelmo/service/trelmo/cnf.ini" Port_WebServ)
+[ "${port:-0}" -gt 1024 ] || fail "trelmo's cnf.ini listens on port ${port:-80}, which needs root"
+grep -q "^ReadWritePaths=.*$trelmo_dir/SQL" "$units/dbfeeder.service" || fail "dbfeeder.service may not delete in $trelmo_dir/SQL"
+grep -q "^m dbfeeder trelmo$" "$root/lib/sysusers.d/trelmo.conf" || fail "dbfeeder is not in group trelmo"
+
+grep -qx /etc/logrotate.d/trelmo "$root/DEBIAN/conffiles" || fail "/etc/logrotate.d/trelmo is no conffile"
+for script in postinst prerm; do
+    [ -x "$root/DEBIAN/$script" ] || { fail "no $script"; continue; }
+    sh -n "$root/DEBIAN/$script" || fail "$script does not parse"
+done
+sh -n "$root/usr/lib/trelmo/service-registration" || fail "service-registration does not parse"
+grep -q "service-registration -RegServer" "$root/DEBIAN/postinst" || fail "postinst does not register the OPC server"
+
+installed_kb=$(sed -n 's/^ *Installed-Size: //p' <<<"$info")
+echo "check_package: $(basename "$deb"): $(($(stat -c %s "$deb") / 1024)) KiB, installed ${installed_kb} KiB"
+for dbgsym in "$(dirname "$deb")"/trelmo-dbgsym_*.ddeb; do
+    [ -f "$dbgsym" ] && echo "check_package: $(basename "$dbgsym"): $(($(stat -c %s "$dbgsym") / 1024)) KiB"
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "check_package: all checks passed"
