@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "common/qt_translations.h"
-#include "common/stop_signals.h"
 #include "common/version_option.h"
 #include "hourview/app/command_line.h"
 #include "hourview/app/export_command.h"
+#include "common/stop_signals.h"
 #include "hourview/ui/desktop_opener.h"
 #include "hourview/ui/main_window.h"
 #include "hourview/ui/message_boxes.h"
@@ -31,8 +31,8 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
     const std::filesystem::path folder =
         command.dir ? std::filesystem::path(*command.dir) : platform::Default_Program_Folder("hourview");
     if (const std::error_code failure = platform::Enter_Folder(folder)) {
-        std::cerr << "hourview: cannot enter the program folder " << folder.string() << " ("
-                  << failure.message() << "); name another one with --dir DIR\n";
+        std::cerr << "hourview: cannot enter the program folder " << folder.string() << " (" << failure.message()
+                  << "); name another one with --dir DIR\n";
         return std::nullopt;
     }
     return folder;
