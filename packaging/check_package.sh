@@ -1,17 +1,19 @@
 #!/bin/bash
 # Checks the .deb: what it holds (dpkg-deb -c, -I) and what unpacks from it into a temporary folder
 # (dpkg -x), never installing it. Prints the package's sizes.
-# Usage: packaging/check_package.sh BUILD [DEB]   builds DEB with cpack in BUILD unless it is given.
+# Usage: packaging/check_package.sh BUILD [DEB]   packs BUILD with cpack unless DEB is given.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD [DEB]}
 deb=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 if [ -z "$deb" ]; then
-    (cd "$build" && cpack >/dev/null)
-    deb=$(ls -t "$build"/trelmo_*_amd64.deb | head -n 1)
+    # Into a folder of its own, so a `make package` beside it is left alone.
+    (cd "$build" && cpack -B "$work/out" >/dev/null 2>&1) || { echo "check_package: cpack failed" >&2; exit 1; }
+    deb=$(ls "$work"/out/trelmo_*_amd64.deb)
 fi
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+root=$work/root
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -e "$deb" "$root/DEBIAN"
 listing=$(dpkg-deb -c "$deb")
@@ -28,7 +30,7 @@ value() { sed -n "s/^$2=//p" "$1" | tr -d '\r' | head -n 1; }
 for program in trelmo dbfeeder hourview opcclient; do
     [ -x "$root/usr/bin/$program" ] || fail "no /usr/bin/$program"
 done
-for file in lib/systemd/system/trelmo.service lib/systemd/system/dbfeeder.service lib/sysusers.d/trelmo.conf \
+for file in usr/lib/systemd/system/trelmo.service usr/lib/systemd/system/dbfeeder.service usr/lib/sysusers.d/trelmo.conf \
     "usr/share/trelmo/help/OPC-сервер Trelmo.html" usr/share/trelmo/web/help.html \
     usr/share/trelmo/service/trelmo/cnf.ini usr/share/trelmo/service/dbfeeder/cnf.ini \
     usr/share/doc/trelmo/README.md etc/logrotate.d/trelmo; do
@@ -36,6 +38,12 @@ for file in lib/systemd/system/trelmo.service lib/systemd/system/dbfeeder.servic
 done
 [ -x "$root/usr/lib/trelmo/service-registration" ] || fail "no /usr/lib/trelmo/service-registration"
 grep -q ' \./usr/bin/trelmo$' <<<"$listing" || fail "dpkg-deb -c does not list /usr/bin/trelmo"
+
+# The stripped programs still start.
+for program in trelmo dbfeeder hourview; do
+    [ "$("$root/usr/bin/$program" --version 2>&1)" = "$program $(sed -n 's/^ *Version: //p' <<<"$info")" ] ||
+        fail "the unpacked $program does not tell its version"
+done
 
 # Every ELF file without symbols or debug sections: those are in the -dbgsym package.
 while IFS= read -r -d '' file; do
@@ -58,14 +66,14 @@ for program in trelmo dbfeeder hourview; do
 done
 
 # The services work together: dbfeeder reads trelmo's hand-off folder, trelmo listens above 1024.
-units="$root/lib/systemd/system"
+units="$root/usr/lib/systemd/system"
 trelmo_dir=$(value "$units/trelmo.service" ExecStart | sed -n 's/.*--dir \([^ ]*\).*/\1/p')
 [ "$(value "$root/usr/share/trelmo/service/dbfeeder/cnf.ini" DirInput)" = "$trelmo_dir/SQL/" ] ||
     fail "dbfeeder's cnf.ini does not read $trelmo_dir/SQL/"
 port=$(value "$root/usr/share/trelmo/service/trelmo/cnf.ini" Port_WebServ)
 [ "${port:-0}" -gt 1024 ] || fail "trelmo's cnf.ini listens on port ${port:-80}, which needs root"
 grep -q "^ReadWritePaths=.*$trelmo_dir/SQL" "$units/dbfeeder.service" || fail "dbfeeder.service may not delete in $trelmo_dir/SQL"
-grep -q "^m dbfeeder trelmo$" "$root/lib/sysusers.d/trelmo.conf" || fail "dbfeeder is not in group trelmo"
+grep -q "^m dbfeeder trelmo$" "$root/usr/lib/sysusers.d/trelmo.conf" || fail "dbfeeder is not in group trelmo"
 
 grep -qx /etc/logrotate.d/trelmo "$root/DEBIAN/conffiles" || fail "/etc/logrotate.d/trelmo is no conffile"
 for script in postinst prerm; do
