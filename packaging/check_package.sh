@@ -24,7 +24,7 @@ fail() {
     echo "check_package: $*" >&2
     failures=$((failures + 1))
 }
-# The value of KEY in an ini or unit file.
+# value FILE KEY: what KEY= says in an ini or unit file.
 value() { sed -n "s/^$2=//p" "$1" | tr -d '\r' | head -n 1; }
 
 for program in trelmo dbfeeder hourview opcclient; do
@@ -48,8 +48,9 @@ done
 # Every ELF file without symbols or debug sections: those are in the -dbgsym package.
 while IFS= read -r -d '' file; do
     if head -c 4 "$file" | grep -q $'^\x7fELF'; then
-        sections=$(readelf -S -W "$file")
-        grep -q '\.debug_info\|\.symtab' <<<"$sections" && fail "${file#"$root"} is not stripped"
+        if readelf -S -W "$file" | grep '\.debug_info\|\.symtab' >/dev/null; then
+            fail "${file#"$root"} is not stripped"
+        fi
     fi
 done < <(find "$root/usr" -type f -print0)
 
