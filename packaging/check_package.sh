@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks the .deb: what it holds (dpkg-deb -c, -I) and what unpacks from it into a temporary folder
-# (dpkg -x), never installing it. Prints the package's sizes.
+# (dpkg -x), never installing it; as root also what its postinst and prerm do to a throw-away copy of
+# the system (check_maintainer_scripts.sh). Prints the package's sizes.
 # Usage: packaging/check_package.sh BUILD [DEB]   packs BUILD with cpack unless DEB is given.
 set -euo pipefail
 
@@ -83,6 +84,14 @@ for script in postinst prerm; do
 done
 sh -n "$root/usr/lib/trelmo/service-registration" || fail "service-registration does not parse"
 grep -q "service-registration -RegServer" "$root/DEBIAN/postinst" || fail "postinst does not register the OPC server"
+
+# The maintainer scripts against a throw-away system: needs root and private mounts.
+if [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+    mkdir "$work/system"
+    "$(dirname "$0")/check_maintainer_scripts.sh" "$root" "$work/system" || fail "the maintainer scripts failed their check"
+else
+    echo "check_package: postinst and prerm not tried (needs root and unshare --mount)"
+fi
 
 installed_kb=$(sed -n 's/^ *Installed-Size: //p' <<<"$info")
 echo "check_package: $(basename "$deb"): $(($(stat -c %s "$deb") / 1024)) KiB, installed ${installed_kb} KiB"
