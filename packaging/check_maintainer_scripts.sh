@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs the package's postinst and prerm against a throw-away system and checks what they leave:
-# users and groups, the services' folders and settings, the OPC registration, and dbfeeder, as its
-# user, loading and deleting a hand-off file of trelmo's. Nothing reaches the real system: /etc,
+# Verifies the units and runs the package's postinst and prerm against a throw-away system, checking
+# what they leave: users and groups, the services' folders and settings, the OPC registration, and
+# dbfeeder, as its user, loading and deleting a hand-off file of trelmo's. Nothing reaches the real system: /etc,
 # /var and /usr are overlays in a private mount namespace, with the writes in WORK.
 # Usage (as root): check_maintainer_scripts.sh ROOT WORK   ROOT: the package unpacked, DEBIAN/ in it.
 set -euo pipefail
@@ -28,6 +28,11 @@ fail() {
 owned() { stat -c '%U:%G %a' "$1" 2>/dev/null; }
 # A command as USER, with the groups of USER's entry, in place of this process.
 as() { exec setpriv --reuid="$1" --regid="$1" --init-groups -- "${@:2}"; }
+
+if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify /usr/lib/systemd/system/trelmo.service /usr/lib/systemd/system/dbfeeder.service ||
+        fail "the units do not verify"
+fi
 
 "$root/DEBIAN/postinst" configure >"$work/postinst.out" 2>&1 || fail "postinst failed: $(cat "$work/postinst.out")"
 
