@@ -52,21 +52,21 @@ std::filesystem::path Shipped_Files_Folder() {
     return Installed_Data_Folder(executable_folder).value_or(executable_folder);
 }
 
-std::filesystem::path Default_Program_Folder(const std::filesystem::path& executable_folder,
-                                             std::string_view program) {
+std::optional<std::filesystem::path> User_Program_Folder(const std::filesystem::path& executable_folder,
+                                                         std::string_view program) {
     if (!Installed_Data_Folder(executable_folder))
-        return executable_folder;
+        return std::nullopt;
     return User_Data_Folder() / program;
 }
 
 std::filesystem::path Default_Program_Folder(std::string_view program) {
     const std::filesystem::path executable_folder = Executable_Folder();
-    const std::filesystem::path folder = Default_Program_Folder(executable_folder, program);
-    if (folder != executable_folder) {
-        std::error_code ignored;  // entering it says what is wrong
-        std::filesystem::create_directories(folder, ignored);
-    }
-    return folder;
+    const std::optional<std::filesystem::path> user_folder = User_Program_Folder(executable_folder, program);
+    if (!user_folder)
+        return executable_folder;
+    std::error_code ignored;  // entering it says what is wrong
+    std::filesystem::create_directories(*user_folder, ignored);
+    return *user_folder;
 }
 
 std::error_code Folder_Access(const std::filesystem::path& dir) {

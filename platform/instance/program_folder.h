@@ -21,14 +21,15 @@ std::optional<std::filesystem::path> Installed_Data_Folder(const std::filesystem
 // else the executable's folder.
 std::filesystem::path Shipped_Files_Folder();
 
-// The folder `program` works in without --dir: the executable's folder in a build tree; once
-// installed (the executable's folder is then the system's, not the user's), "<program>" in the
-// user's data folder ($XDG_DATA_HOME, else ~/.local/share).
-std::filesystem::path Default_Program_Folder(const std::filesystem::path& executable_folder,
-                                             std::string_view program);
+// Where an installed `program` works without --dir, its executable's folder being the system's, not
+// the user's: "<program>" in the user's data folder ($XDG_DATA_HOME, else ~/.local/share). None in
+// a build tree.
+std::optional<std::filesystem::path> User_Program_Folder(const std::filesystem::path& executable_folder,
+                                                         std::string_view program);
 
-// The same for the running executable. A per-user folder is made when it is missing; whether that
-// worked shows when the program enters it.
+// The folder `program` works in without --dir: the per-user one of the running executable, made
+// when it is missing (whether that worked shows when the program enters it); in a build tree the
+// executable's folder.
 std::filesystem::path Default_Program_Folder(std::string_view program);
 
 // Whether this user may read, write and search `dir`.

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,33 @@ TEST_F(InstalledLayout, TheServicesRunInTheirPerUserFolder) {
             << run.ReadAll(std::chrono::milliseconds(0));
         EXPECT_EQ(run.Terminate(kPatience), 0) << program;
     }
+}
+
+// The user's dbfeeder starts with settings that read the hand-off files of the user's trelmo.
+TEST_F(InstalledLayout, TheLoaderReadsTheUsersTrelmoFolder) {
+    const std::filesystem::path handoff = Data() / "trelmo" / "SQL" / "TI.TI2";
+    std::filesystem::create_directories(handoff.parent_path());
+    std::ofstream(handoff, std::ios::binary)
+        << "TI1min_M1\r\n1\r\n05.03.2025 14:07:00\r\nPsum\r\n230.45\r\n0\r\n";
+    testsupport::ChildProcess run({Install("dbfeeder"), "--headless"}, testsupport::Stderr::ToStdout);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !std::filesystem::exists(handoff); }, kPatience))
+        << run.ReadAll(std::chrono::milliseconds(0));
+    EXPECT_EQ(run.Terminate(kPatience), 0);
+    EXPECT_FALSE(std::filesystem::exists(handoff.parent_path() / "bad" / "TI.TI2"));
+    EXPECT_TRUE(std::filesystem::exists(Data() / "dbfeeder" / "dbfeeder.sqlite"));
+}
+
+TEST_F(InstalledLayout, TheLoadersOwnSettingsAreKept) {
+    const std::filesystem::path settings = Data() / "dbfeeder" / "cnf.ini";
+    std::filesystem::create_directories(settings.parent_path());
+    const std::string own = "[Location]\r\nDirInput=/srv/handoff/\r\n";
+    std::ofstream(settings, std::ios::binary) << own;
+    testsupport::ChildProcess run({Install("dbfeeder"), "--headless"}, testsupport::Stderr::ToStdout);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return std::filesystem::exists(settings.parent_path() / "dbfeeder.lock"); }, kPatience));
+    EXPECT_EQ(run.Terminate(kPatience), 0);
+    std::ifstream in(settings, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), own);
 }
 
 TEST_F(InstalledLayout, TheViewerMakesItsFolderToo) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/support/scoped_env.h"
@@ -36,18 +37,18 @@ TEST_F(Layouts, OnlyABinFolderBesideShareTrelmoIsInstalled) {
     EXPECT_EQ(Installed_Data_Folder(dir_.path() / "usr"), std::nullopt);
 }
 
-TEST_F(Layouts, TheDefaultFolderIsTheExecutablesInABuildTreeAndPerUserOnceInstalled) {
+TEST_F(Layouts, OnlyAnInstalledProgramHasAPerUserFolder) {
     struct Case {
         const char* what;
         bool installed;
         const char* program;
         const char* xdg_data_home;
-        std::string expected;
+        std::optional<std::string> expected;
     };
     const std::string home = "/home/operator";
     const Case cases[] = {
-        {"build tree", false, "trelmo", nullptr, build_bin().string()},
-        {"build tree, XDG set", false, "dbfeeder", "/data", build_bin().string()},
+        {"build tree", false, "trelmo", nullptr, std::nullopt},
+        {"build tree, XDG set", false, "dbfeeder", "/data", std::nullopt},
         {"installed", true, "trelmo", nullptr, home + "/.local/share/trelmo"},
         {"installed, XDG set", true, "dbfeeder", "/srv/data", "/srv/data/dbfeeder"},
         {"installed, XDG empty", true, "hourview", "", home + "/.local/share/hourview"},
@@ -56,9 +57,9 @@ TEST_F(Layouts, TheDefaultFolderIsTheExecutablesInABuildTreeAndPerUserOnceInstal
     const ScopedEnv home_env("HOME", home.c_str());
     for (const Case& c : cases) {
         const ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
-        EXPECT_EQ(Default_Program_Folder(c.installed ? installed_bin() : build_bin(), c.program).string(),
-                  c.expected)
-            << c.what;
+        const std::optional<std::filesystem::path> folder =
+            User_Program_Folder(c.installed ? installed_bin() : build_bin(), c.program);
+        EXPECT_EQ(folder ? std::optional(folder->string()) : std::nullopt, c.expected) << c.what;
     }
 }
 
