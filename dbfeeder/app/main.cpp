@@ -26,10 +26,16 @@ std::optional<std::string> Prepare(const dbfeeder::CommandLine& command) {
         return std::nullopt;
     }
     std::string error;
-    std::optional<std::string> folder =
-        dbfeeder::EnterProgramFolder(command.dir ? *command.dir : platform::Executable_Folder().string(), error);
-    if (!folder)
+    std::optional<std::string> folder = dbfeeder::EnterProgramFolder(
+        command.dir ? *command.dir : platform::Default_Program_Folder("dbfeeder").string(), error);
+    if (!folder) {
         std::cerr << "dbfeeder: " << error << "\n";
+        return folder;
+    }
+    if (!command.dir) {
+        if (const auto trelmo = platform::User_Program_Folder(platform::Executable_Folder(), "trelmo"))
+            dbfeeder::StartSettingsFor(*folder, *trelmo);
+    }
     return folder;
 }
 

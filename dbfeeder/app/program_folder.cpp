@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "dbfeeder/db/dialect.h"
+#include "platform/ini/ini_file.h"
+
 namespace dbfeeder {
 
 std::optional<std::string> EnterProgramFolder(const std::string& folder, std::string& error) {
@@ -17,6 +20,18 @@ std::optional<std::string> EnterProgramFolder(const std::string& folder, std::st
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
+}
+
+void StartSettingsFor(const std::string& folder, const std::filesystem::path& trelmo_folder) {
+    const std::string path = folder + "cnf.ini";
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error)
+        return;
+    platform::IniFile settings;
+    settings.WriteString("Location", "DirInput", (trelmo_folder / "SQL").string() + "/");
+    // Without a connection file the loader stores into SQLite.
+    settings.WriteInteger("Type_database", "Type_database", static_cast<int>(DatabaseType::PostgreSqlSqlite));
+    settings.Save(path);
 }
 
 }  // namespace dbfeeder

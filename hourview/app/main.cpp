@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> Prepare(hourview::CommandLine& command) {
     std::error_code error;
     hourview::ResolvePaths(command, std::filesystem::current_path(error));
     const std::filesystem::path folder =
-        command.dir ? std::filesystem::path(*command.dir) : platform::Executable_Folder();
+        command.dir ? std::filesystem::path(*command.dir) : platform::Default_Program_Folder("hourview");
     if (const std::error_code failure = platform::Enter_Folder(folder)) {
         std::cerr << "hourview: cannot enter the program folder " << folder.string() << " ("
                   << failure.message() << "); name another one with --dir DIR\n";

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     if (options.dir)
         options.dir = std::filesystem::absolute(*options.dir).string();
     const std::filesystem::path dir =
-        options.dir ? std::filesystem::path(*options.dir) : platform::Executable_Folder();
+        options.dir ? std::filesystem::path(*options.dir) : platform::Default_Program_Folder("trelmo");
     // Held until the process ends. Pictures of the window may be taken beside a running server.
     platform::InstanceLock instance;
     if (!options.screenshot) {

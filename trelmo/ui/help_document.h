@@ -1,6 +1,7 @@
 #pragma once
 // The operator's help: "OPC-сервер Trelmo.html" in the program folder when the site put one there,
-// else the copy shipped beside the executable (help/).
+// else the shipped copy: help/ beside the executable in a build tree, in <prefix>/share/trelmo once
+// installed.
 
 #include <filesystem>
 #include <optional>
