@@ -58,12 +58,6 @@ std::string With_Extension(const QString& chosen, const char* extension) {
     return path.string();
 }
 
-// The meter's "Alarm" item says its link check failed.
-bool No_Link(const Tables& tables, const TSET4TM& meter) {
-    const int32_t alarm = meter.Alarm_Tag_OPC;
-    return alarm > 0 && Index(alarm) < tables.Values.size() && tables.Values[Index(alarm)] == 1;
-}
-
 // A power profile download was asked of a meter of the run and has not ended yet.
 bool Profile_Pending(RunThreads threads) {
     for (const std::unique_ptr<TOpros_device>& thread : threads) {
@@ -92,6 +86,8 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program,
     list_ = new QListWidget(this);
     list_->setObjectName("ListBox");
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The mark of a meter without a link, no taller than the text.
+    list_->setIconSize(QSize(14, 14));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListBox_Click(list_->row(item)); });
     // Keyboard moves through the list show each row as a click does.
@@ -300,12 +296,20 @@ void TOPCForm::Show_Polling_State() {
     polling_state_->setVisible(!state.isEmpty());
 }
 
+bool TOPCForm::Meter_Without_Link(int32_t slot) const {
+    const Tables& tables = program_.View().tables;
+    if (slot < 1 || slot > tables.Kol_SET4TM)
+        return false;
+    const int32_t alarm = tables.Meters[Index(slot)].Alarm_Tag_OPC;
+    return alarm > 0 && Index(alarm) < tables.Values.size() && tables.Values[Index(alarm)] == 1;
+}
+
 void TOPCForm::Mark_Meters_Without_Link() {
     const Tables& tables = program_.View().tables;
     const int rows = std::min<int>(list_->count(), tables.Kol_SET4TM);
     for (int row = 0; row < rows; ++row) {
         QListWidgetItem* item = list_->item(row);
-        const bool lost = No_Link(tables, tables.Meters[Index(row + 1)]);
+        const bool lost = Meter_Without_Link(row + 1);
         if (item->data(Qt::UserRole).toBool() == lost)
             continue;
         item->setData(Qt::UserRole, lost);

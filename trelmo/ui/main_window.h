@@ -91,6 +91,9 @@ class TOPCForm final : public QMainWindow {
     // label is named `name` and is the caller's to refresh.
     QLabel* Add_Top_Bar_Counter(const QString& caption, const char* name);
 
+    // The meter's link check failed: its "Alarm" item is 1.
+    bool Meter_Without_Link(int32_t slot) const;
+
     OperatorServices& Program() { return program_; }
     ValueGrid& Grid() { return grid_; }
     QListWidget* List() const { return list_; }
