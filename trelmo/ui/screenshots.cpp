@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "trelmo/model/value_file.h"
 #include "trelmo/ui/meter_dialog.h"
 #include "trelmo/ui/modem_dialog.h"
 
@@ -33,6 +34,19 @@ void Run_Events_Until(Condition done, std::chrono::milliseconds patience) {
         Run_Events_For(std::chrono::milliseconds(100));
 }
 
+// Every meter has got through a polling pass or lost its link.
+bool Every_Meter_Known(TOPCForm& window) {
+    const Tables& tables = window.Program().View().tables;
+    for (int32_t slot = 1; slot <= tables.Kol_SET4TM; ++slot) {
+        const auto polled =
+            static_cast<std::size_t>(tables.Meters[static_cast<std::size_t>(slot)].date_opros_ch_Tag_OPC);
+        if (!window.Meter_Without_Link(slot) &&
+            (polled >= tables.Values.size() || tables.Values[polled] <= kNeverPolled))
+            return false;
+    }
+    return true;
+}
+
 // The first meter without a link; 0 when all answer.
 int32_t Meter_Without_Link(TOPCForm& window) {
     for (int32_t slot = 1; slot <= window.Program().View().tables.Kol_SET4TM; ++slot)
@@ -57,7 +71,9 @@ std::optional<std::string> Save_Screenshots(TOPCForm& window, const std::filesys
     Run_Events_For(settle);
     if (auto failure = Save_Window(window, folder / "main_window.png"))
         return failure;
-    Run_Events_Until([&] { return Meter_Without_Link(window) > 0; }, settle * 4);
+    if (window.Program().View().Opros_On)
+        Run_Events_Until([&] { return Meter_Without_Link(window) > 0 || Every_Meter_Known(window); },
+                         settle * 4);
     if (const int32_t silent = Meter_Without_Link(window); silent > 0) {
         window.List()->setCurrentRow(silent - 1);
         window.ListBox_Click(silent - 1);
