@@ -397,6 +397,8 @@ void TOPCForm::Show_Meter(int32_t slot) {
             return;
         grid_.Set_Cell(1, row, catalogue[number].Name);
         grid_.Set_Cell(2, row, catalogue[number].Comment);
+        if (catalogue[number].vtDataType == kVtBstr)
+            grid_.Mark_Text_Row(row);
     };
     name_row(1, 0);
     // Parameter j stays in row j + 1, where the value bridge writes it.

@@ -132,7 +132,7 @@ void ValueGrid::Set_Cell(int32_t column, int32_t row, const std::string& text) {
         return;
     const QString value = QString::fromStdString(text);
     QTableWidgetItem* item = Item(column, row);
-    if (column == kValueColumn)
+    if (column == kValueColumn && !text_rows_[static_cast<std::size_t>(row)])
         Show_Value(*item, value);
     else
         item->setText(value);
@@ -161,10 +161,16 @@ bool ValueGrid::Bad_Row(int32_t row) const {
            bad_rows_[static_cast<std::size_t>(row)];
 }
 
+void ValueGrid::Mark_Text_Row(int32_t row) {
+    if (row >= 1 && static_cast<std::size_t>(row) < text_rows_.size())
+        text_rows_[static_cast<std::size_t>(row)] = true;
+}
+
 void ValueGrid::Reset(int32_t rows, const QStringList& header) {
     table_->clearContents();
     table_->setRowCount(std::max(rows - 1, 1));
     bad_rows_.assign(static_cast<std::size_t>(table_->rowCount()) + 1, false);
+    text_rows_.assign(bad_rows_.size(), false);
     QStringList labels = header;
     while (labels.size() < table_->columnCount())
         labels.append(QString());

@@ -4,7 +4,8 @@
 //
 // What the grid shows of a meter's values is made readable here, whatever text arrives: numbers
 // in the value column all carry kValueDecimals decimals and stand right-aligned, a date before 1900
-// (a clock never read) is an empty cell, and a row whose status is "Bad" is greyed on a pale red.
+// (a clock never read) is an empty cell (rows of text values show theirs as they come), and a row
+// whose status is "Bad" is greyed on a pale red.
 
 #include <QStringList>
 
@@ -47,6 +48,8 @@ class ValueGrid final : public GridWriter {
     QString Cell(int32_t column, int32_t row) const;
     // The row's status is "Bad".
     bool Bad_Row(int32_t row) const;
+    // The row's values are texts (a serial number of digits stays as it is); until the next Reset.
+    void Mark_Text_Row(int32_t row);
 
     // Widths from the header and the cells, with room for the texts the value columns will get; the
     // description column takes what is left of the grid's width, so the flag stays in view. Later
@@ -60,7 +63,8 @@ class ValueGrid final : public GridWriter {
 
     QTableWidget* table_;
     int32_t selected_meter_ = 0;
-    std::vector<bool> bad_rows_;   // by grid row
+    std::vector<bool> bad_rows_;  // by grid row
+    std::vector<bool> text_rows_;
     int description_width_ = 429;  // what the descriptions need
 };
 

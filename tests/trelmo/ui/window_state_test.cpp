@@ -108,7 +108,6 @@ TEST_F(WindowStateTest, ValuesShowOneNumberOfDecimalsAndNoClockOf1899) {
         {"30.12.1899", "", false},  // a clock never read
         {"30.12.1899 12:00:00", "", false},
         {"05.01.2027 05:10:00", "05.01.2027 05:10:00", false},
-        {"0123456789", "123456789.00", true},
         {"SN 0042", "SN 0042", false},
     };
     for (const auto& c : cases) {
@@ -117,6 +116,20 @@ TEST_F(WindowStateTest, ValuesShowOneNumberOfDecimalsAndNoClockOf1899) {
         const int alignment = grid.Widget()->item(1, ValueGrid::kValueColumn)->textAlignment();
         EXPECT_EQ((alignment & Qt::AlignRight) != 0, c.right) << c.written;
     }
+}
+
+TEST_F(WindowStateTest, AParameterOfTextShowsItsValueAsItCame) {
+    constexpr int32_t kText = 88;  // a catalogue entry of type text
+    Start_With({Meter_Named("M1", {1, kText})});
+    ASSERT_EQ((*program->View().Params)[kText].vtDataType, kVtBstr);
+    Select(0);
+    ValueGrid& grid = window->Grid();
+    for (const char* text : {"0123456789", "30.12.1899", "3.5430"}) {
+        grid.Set_Cell(ValueGrid::kValueColumn, 3, text);
+        EXPECT_EQ(grid.Cell(ValueGrid::kValueColumn, 3), text);
+    }
+    grid.Set_Cell(ValueGrid::kValueColumn, 2, "3.5430");
+    EXPECT_EQ(grid.Cell(ValueGrid::kValueColumn, 2), "3.54");
 }
 
 TEST_F(WindowStateTest, AtTheDefaultSizeEveryColumnUpToTheFlagIsInViewAndTheMarkIsVisible) {
