@@ -12,8 +12,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include <utility>
 
 #include "common/build_version.h"
+#include "trelmo/meter/polling_thread.h"
 #include "trelmo/model/table_bounds.h"
 #include "trelmo/ui/app_icon.h"
 #include "trelmo/ui/group_editor.h"
@@ -55,6 +58,16 @@ std::string With_Extension(const QString& chosen, const char* extension) {
     return path.string();
 }
 
+// A power profile download was asked of a meter of the run and has not ended yet.
+bool Profile_Pending(RunThreads threads) {
+    for (const std::unique_ptr<TOpros_device>& thread : threads) {
+        for (int32_t k = 1; k <= thread->Kol_Devices_In_Thread && Index(k) < thread->SET4_Thread.size(); ++k)
+            if (thread->SET4_Thread[Index(k)].MustGetProfil1)
+                return true;
+    }
+    return false;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -73,6 +86,8 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program,
     list_ = new QListWidget(this);
     list_->setObjectName("ListBox");
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The mark of a meter without a link, no taller than the text.
+    list_->setIconSize(QSize(14, 14));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListBox_Click(list_->row(item)); });
     // Keyboard moves through the list show each row as a click does.
@@ -81,16 +96,17 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program,
             ListBox_Click(row);
     });
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(list_);
-    splitter->addWidget(grid_.Widget());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({kListWidth, 1000});
+    splitter_ = new QSplitter(this);
+    splitter_->setObjectName("Splitter");
+    splitter_->addWidget(list_);
+    splitter_->addWidget(grid_.Widget());
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({kListWidth, 1000});
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(Build_Top_Bar());
-    layout->addWidget(splitter, 1);
+    layout->addWidget(splitter_, 1);
     setCentralWidget(central);
 
     auto* folder = new QLabel(QDir::currentPath(), this);
@@ -110,6 +126,7 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program,
     }
 
     resize(1200, 700);
+    Restore_Layout();
 }
 
 TOPCForm::~TOPCForm() {
@@ -129,23 +146,39 @@ QWidget* TOPCForm::Build_Top_Bar() {
     connect(change_button_, &QPushButton::clicked, this, &TOPCForm::Change_SET4);
     connect(delete_button_, &QPushButton::clicked, this, &TOPCForm::Delete_Selected);
     connect(opros_button_, &QPushButton::clicked, this, &TOPCForm::Toggle_Opros);
-    clients_ = new QLabel("0", bar);
-    clients_->setObjectName("Client_Count");
-    groups_ = new QLabel("0", bar);
-    groups_->setObjectName("Group_Count");
+    polling_state_ = new QLabel(bar);
+    polling_state_->setObjectName("Polling_State");
+    polling_state_->setStyleSheet("QLabel { background: #fff1c2; color: #6b4a00; padding: 2px 8px; }");
+    polling_state_->setToolTip(kStaleValues);
+    // A narrow window clips the text rather than growing.
+    polling_state_->setMinimumWidth(40);
+    polling_state_->hide();
 
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* button :
          {add_meter_button_, add_modem_button_, change_button_, delete_button_, opros_button_})
         layout->addWidget(button);
+    layout->addSpacing(8);
+    layout->addWidget(polling_state_);
     layout->addStretch();
-    layout->addWidget(new QLabel("Клиентов:", bar));
-    layout->addWidget(clients_);
-    layout->addSpacing(16);
-    layout->addWidget(new QLabel("Групп:", bar));
-    layout->addWidget(groups_);
+    counters_ = new QHBoxLayout;
+    counters_->setSpacing(4);
+    layout->addLayout(counters_);
+    clients_ = Add_Top_Bar_Counter("Клиентов:", "Client_Count");
+    groups_ = Add_Top_Bar_Counter("Групп:", "Group_Count");
     return bar;
+}
+
+QLabel* TOPCForm::Add_Top_Bar_Counter(const QString& caption, const char* name) {
+    QWidget* bar = polling_state_->parentWidget();
+    if (counters_->count() > 0)
+        counters_->addSpacing(16);
+    counters_->addWidget(new QLabel(caption, bar));
+    auto* value = new QLabel("0", bar);
+    value->setObjectName(name);
+    counters_->addWidget(value);
+    return value;
 }
 
 void TOPCForm::Build_Menus() {
@@ -229,6 +262,7 @@ void TOPCForm::Start_Up() {
     program_.Start_Up();
     Refresh_ListBox();
     Show_Opros(program_.View().Opros_On);
+    Show_Polling_State();
     if (program_.View().tables.Kol_SET4TM > 0)
         Select_Row(0);
     program_.Start_Timers([this] { Refresh_Status(); });
@@ -252,9 +286,43 @@ void TOPCForm::Show_Opros(bool on) {
     Enable_Buttons(!on);
 }
 
+void TOPCForm::Show_Polling_State() {
+    QString state;
+    if (!program_.View().Opros_On)
+        state = kPollingStopped;
+    else if (Profile_Pending(program_.View().Threads()))
+        state = kProfileDownload;
+    polling_state_->setText(state);
+    polling_state_->setVisible(!state.isEmpty());
+}
+
+bool TOPCForm::Meter_Without_Link(int32_t slot) const {
+    const Tables& tables = program_.View().tables;
+    if (slot < 1 || slot > tables.Kol_SET4TM)
+        return false;
+    const int32_t alarm = tables.Meters[Index(slot)].Alarm_Tag_OPC;
+    return alarm > 0 && Index(alarm) < tables.Values.size() && tables.Values[Index(alarm)] == 1;
+}
+
+void TOPCForm::Mark_Meters_Without_Link() {
+    const Tables& tables = program_.View().tables;
+    const int rows = std::min<int>(list_->count(), tables.Kol_SET4TM);
+    for (int row = 0; row < rows; ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const bool lost = Meter_Without_Link(row + 1);
+        if (item->data(Qt::UserRole).toBool() == lost)
+            continue;
+        item->setData(Qt::UserRole, lost);
+        item->setIcon(lost ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+        item->setForeground(lost ? QBrush(QColor(0xb4, 0x23, 0x18)) : QBrush());
+        item->setToolTip(lost ? kNoLinkTip : QString());
+    }
+}
+
 void TOPCForm::Begin_Opros(bool on) {
     Show_Opros(on);
     program_.Set_Opros(on);
+    Show_Polling_State();
 }
 
 void TOPCForm::Toggle_Opros() {
@@ -278,6 +346,7 @@ void TOPCForm::Refresh_ListBox() {
     const Tables& tables = program_.View().tables;
     for (std::size_t slot = 1; slot <= MeterCount(tables); ++slot)
         list_->addItem(Meter_Row_Text(tables.Meters[slot]));
+    Mark_Meters_Without_Link();
     const std::vector<TGSMmodem> modems = program_.Modems();
     if (modems.empty())
         return;
@@ -300,6 +369,7 @@ void TOPCForm::ListBox_Click(int it) {
         grid_.Set_Selected_Meter(0);
         selected_modem_ = nomer;
         Show_Modem_Status(nomer);
+        grid_.Fit_Columns();
     }
 }
 
@@ -327,11 +397,14 @@ void TOPCForm::Show_Meter(int32_t slot) {
             return;
         grid_.Set_Cell(1, row, catalogue[number].Name);
         grid_.Set_Cell(2, row, catalogue[number].Comment);
+        if (catalogue[number].vtDataType == kVtBstr)
+            grid_.Mark_Text_Row(row);
     };
     name_row(1, 0);
     // Parameter j stays in row j + 1, where the value bridge writes it.
     for (int32_t j = 1; j <= params; ++j)
         name_row(j + 1, meter.Numbers_Of_Params_Which_IN_Opros[Index(j)]);
+    grid_.Fit_Columns();
 }
 
 void TOPCForm::Show_Modem_Status(int32_t nomer) {
@@ -355,6 +428,8 @@ void TOPCForm::Show_Modem_Status(int32_t nomer) {
 void TOPCForm::Refresh_Status() {
     clients_->setText(QString::number(services_.server.Client_Count()));
     groups_->setText(QString::number(services_.server.Group_Count()));
+    Show_Polling_State();
+    Mark_Meters_Without_Link();
     if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= program_.Modem_Count())
         Show_Modem_Status(selected_modem_);
 }
@@ -510,6 +585,20 @@ void TOPCForm::RestoreMainForm() {
     hide_action_->setEnabled(tray_ != nullptr);
 }
 
+void TOPCForm::Restore_Layout() {
+    const QSettings saved(QString::fromStdString((program_dir_ / kWindowSettingsFile).string()),
+                          QSettings::IniFormat);
+    restoreGeometry(saved.value("window/geometry").toByteArray());
+    splitter_->restoreState(saved.value("window/splitter").toByteArray());
+}
+
+void TOPCForm::Save_Layout() const {
+    QSettings saved(QString::fromStdString((program_dir_ / kWindowSettingsFile).string()),
+                    QSettings::IniFormat);
+    saved.setValue("window/geometry", saveGeometry());
+    saved.setValue("window/splitter", splitter_->saveState());
+}
+
 void TOPCForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // After the minimise has been handled, the window goes to the notification area.
@@ -527,6 +616,7 @@ void TOPCForm::Exit() {
     if (exited_)
         return;
     exited_ = true;
+    Save_Layout();
     program_.Stop_Timers();
     // Saves the meters, modems, groups and values whether or not anything changed.
     program_.Exit();

@@ -18,7 +18,9 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QHBoxLayout;
 class QPushButton;
+class QSplitter;
 class QSystemTrayIcon;
 
 namespace trelmo {
@@ -29,6 +31,14 @@ class TParGSMmodem;
 // The program's title: the window caption and the notification-area tip.
 inline constexpr char kAppTitle[] = "Trelmo — OPC-сервер счётчиков СЭБ-2А, ПСЧ-3ТА, ПСЧ-3АРТ";
 inline constexpr char kClientsAdvice[] = "У ОРС-сервера есть клиенты. Желательно перезапустить программу!";
+// What the top bar says while the values are not refreshed.
+inline constexpr char kPollingStopped[] = "Опрос остановлен";
+inline constexpr char kProfileDownload[] = "Скачивается профиль мощности";
+inline constexpr char kStaleValues[] = "Значения в таблице сейчас не обновляются";
+// The tip of a meter without a link in the list.
+inline constexpr char kNoLinkTip[] = "Нет связи со счетчиком";
+// The window's size and splitter, kept in the program's folder.
+inline constexpr char kWindowSettingsFile[] = "trelmo_window.ini";
 
 // What the window uses from outside; all must outlive it.
 struct WindowServices {
@@ -73,8 +83,16 @@ class TOPCForm final : public QMainWindow {
     void HideMainForm();
     void RestoreMainForm();
 
-    // The counters and the status table of a selected modem, as the 500 ms timer refreshes them.
+    // The counters, the polling state, the marks of meters without a link and the status table of a
+    // selected modem, as the 500 ms timer refreshes them.
     void Refresh_Status();
+
+    // A caption and a value label at the right of the top bar, after those added before; the value
+    // label is named `name` and is the caller's to refresh.
+    QLabel* Add_Top_Bar_Counter(const QString& caption, const char* name);
+
+    // The meter's link check failed: its "Alarm" item is 1.
+    bool Meter_Without_Link(int32_t slot) const;
 
     OperatorServices& Program() { return program_; }
     ValueGrid& Grid() { return grid_; }
@@ -92,6 +110,11 @@ class TOPCForm final : public QMainWindow {
     void Build_Menus();
     QWidget* Build_Top_Bar();
     void Build_Tray();
+    // Says in the top bar when the values shown are not being refreshed.
+    void Show_Polling_State();
+    void Mark_Meters_Without_Link();
+    void Restore_Layout();
+    void Save_Layout() const;
     void Show_Opros(bool on);
     void Show_Meter(int32_t slot);
     void Show_Modem_Status(int32_t nomer);
@@ -118,6 +141,9 @@ class TOPCForm final : public QMainWindow {
     QPushButton* opros_button_;
     QLabel* clients_;
     QLabel* groups_;
+    QLabel* polling_state_;
+    QHBoxLayout* counters_;
+    QSplitter* splitter_;
     QAction* add_meter_action_;
     QAction* add_modem_action_;
     QAction* change_action_;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/datetime/ole_date.h"
 #include "trelmo/model/table_bounds.h"
+#include "trelmo/model/value_file.h"
 #include "trelmo/web/encoded_texts.h"
 #include "trelmo/web/table_markup.h"
 #include "trelmo/web/value_text.h"
@@ -84,11 +86,40 @@ void Selection_Form(PageText& page, DataMode mode, std::string_view query, const
     page.Line("</FORM>");
 }
 
+// When the values of the shown meters were read: the time of each one's last polling pass, as the
+// earliest and the latest of them.
+void Poll_Times(PageText& page, std::string_view query, const Tables& tables) {
+    double earliest = 0;
+    double latest = 0;
+    for (std::size_t m = 1; m <= MeterCount(tables); ++m) {
+        const TSET4TM& meter = tables.Meters[m];
+        const auto tag = static_cast<std::size_t>(meter.date_opros_ch_Tag_OPC);
+        if (!Shown(query, meter) || meter.date_opros_ch_Tag_OPC <= 0 || tag >= tables.Values.size() ||
+            tables.Values[tag] <= kNeverPolled)
+            continue;
+        const double polled = tables.Values[tag];
+        earliest = earliest == 0 ? polled : std::min(earliest, polled);
+        latest = std::max(latest, polled);
+    }
+    page.Markup("<p class=\"as-of\">");
+    if (latest == 0) {
+        page.Markup("Значения ещё не прочитаны");
+    } else {
+        page.Markup("Значения прочитаны: ").Text(platform::FormatDateTimeText(earliest));
+        if (platform::FormatDateTimeText(latest) != platform::FormatDateTimeText(earliest))
+            page.Markup(" – ").Text(platform::FormatDateTimeText(latest));
+    }
+    page.Markup("</p>").End_Line();
+}
+
 }  // namespace
 
 void Data_Section(PageText& page, DataMode mode, std::string_view query, const Tables& tables,
                   const Catalogue& Params) {
     Selection_Form(page, mode, query, tables);
+    // The signals page shows no values.
+    if (mode == DataMode::ti)
+        Poll_Times(page, query, tables);
     Open_Table_Section(page);
     page.Line(
         mode == DataMode::ti

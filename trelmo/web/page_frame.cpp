@@ -53,6 +53,8 @@ void Write_Head(PageText& page, std::string_view path) {
     if (const std::string_view title = Title(path); !title.empty())
         page.Markup("<title>").Markup(title).Markup("</title>").End_Line();
     page.Line("<meta charset=\"Windows-1251\">");
+    // Phones lay the page out at their own width, where the style sheet's narrow layout applies.
+    page.Line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     for (const std::string_view sheet : {"css/reset.css", "css/grid.css", "css/style.css"})
         page.Markup("<link rel=\"stylesheet\" href=\"")
             .Markup(sheet)

@@ -1,6 +1,6 @@
 // The web interface as an operator meets it: metersim serves two meters (one silent), trelmo polls
-// them headless with the web server on, and headless Chromium loads the pages and renders them.
-// Skipped when chromium is not installed.
+// them headless with the web server on, and headless Chromium loads the pages and renders them, on
+// a desktop and at a phone's width. Skipped when chromium is not installed.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +32,61 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const seconds kPatience{60};
+
+// A page of the site shown in a frame of a given width; once it has loaded, the script lists where
+// the parameter name and the value of each data row ended up. Its query: w=<width>&src=<page>.
+constexpr char kLayoutProbe[] = R"(<!DOCTYPE html>
+<html><body style="margin:0">
+<script>
+var query = new URLSearchParams(location.search);
+var frame = document.createElement("iframe");
+frame.style = "border:0;height:800px;width:" + query.get("w") + "px";
+frame.onload = function () {
+    var page = frame.contentDocument, root = page.documentElement, lines = [];
+    lines.push("viewport " + root.clientWidth + " " + root.scrollWidth);
+    page.querySelectorAll("tr").forEach(function (row) {
+        if (row.cells.length != 5 || row.cells[0].tagName != "TD") return;
+        var at = function (cell) {
+            return Math.ceil(cell.getBoundingClientRect().right) + " " + getComputedStyle(cell).display;
+        };
+        lines.push("row " + at(row.cells[2]) + " " + at(row.cells[4]));
+    });
+    var out = document.createElement("pre");
+    out.id = "layout";
+    out.textContent = lines.join("\n");
+    document.body.appendChild(out);
+};
+frame.src = query.get("src");
+document.body.appendChild(frame);
+</script>
+</body></html>
+)";
+
+struct RowLayout {
+    int name_right = 0;
+    std::string name_display;
+    int value_right = 0;
+    std::string value_display;
+};
+
+struct PageLayout {
+    int viewport = 0;
+    int scroll_width = 0;
+    std::vector<RowLayout> rows;
+};
+
+PageLayout Parse_Layout(const std::string& dom) {
+    PageLayout layout;
+    std::smatch viewport;
+    if (std::regex_search(dom, viewport, std::regex("viewport (\\d+) (\\d+)"))) {
+        layout.viewport = std::stoi(viewport[1]);
+        layout.scroll_width = std::stoi(viewport[2]);
+    }
+    const std::regex row("row (-?\\d+) ([a-z-]+) (-?\\d+) ([a-z-]+)");
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator(); ++it)
+        layout.rows.push_back({std::stoi((*it)[1]), (*it)[2], std::stoi((*it)[3]), (*it)[4]});
+    return layout;
+}
 
 std::string Bin(const std::string& program) {
     const char* bin = std::getenv("TRELMO_BIN_DIR");
@@ -116,6 +172,7 @@ TEST_F(WebE2eTest, BrowserShowsPolledValuesAndTheConfiguration) {
     ASSERT_NE(source, nullptr);
     std::filesystem::copy(std::filesystem::path(source) / "trelmo/web/site", dir.path() / "web",
                           std::filesystem::copy_options::recursive);
+    dir.Write("web/layout_probe.html", kLayoutProbe);
 
     testsupport::Keep_User_Files_In(dir.path());
     testsupport::ChildProcess trelmo({Bin("trelmo"), "--headless", "--dir", dir.path().string()});
@@ -156,6 +213,25 @@ TEST_F(WebE2eTest, BrowserShowsPolledValuesAndTheConfiguration) {
     EXPECT_THAT(config, HasSubstr("<td>M1</td><td>Ввод 1</td><td>001</td><td>127.0.0.1</td>"));
     EXPECT_THAT(config, HasSubstr("<td>+79001234567</td>"));
     EXPECT_THAT(config, HasSubstr("<a class=\"current\" href=\"config.php\">Конфигурация</a>"));
+
+    // A phone shows every row's name and value (with its state) without scrolling sideways; a desktop
+    // keeps the table.
+    const std::string all_rows = "src=%2Ftitek.php%3Fp_ti%3Dall";
+    const PageLayout phone = Parse_Layout(Rendered("/layout_probe.html?w=390&" + all_rows));
+    ASSERT_EQ(phone.rows.size(), 5u) << "no layout from the probe";
+    EXPECT_LE(phone.scroll_width, phone.viewport);
+    for (const RowLayout& row : phone.rows) {
+        EXPECT_NE(row.name_display, "none");
+        EXPECT_NE(row.value_display, "none");
+        EXPECT_LE(row.name_right, phone.viewport);
+        EXPECT_LE(row.value_right, phone.viewport);
+    }
+    const PageLayout desktop = Parse_Layout(Rendered("/layout_probe.html?w=1280&" + all_rows));
+    ASSERT_EQ(desktop.rows.size(), 5u);
+    for (const RowLayout& row : desktop.rows)
+        EXPECT_EQ(row.value_display, "table-cell");
+    EXPECT_TRUE(
+        std::regex_search(data, std::regex("Значения прочитаны: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d")));
 
     EXPECT_EQ(trelmo.Terminate(kPatience), 0);
     EXPECT_EQ(sim.Terminate(kPatience), 0);

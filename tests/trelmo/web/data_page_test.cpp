@@ -110,6 +110,27 @@ TEST(DataPageTest, SignalsPageLeavesTheValueCellEmpty) {
     EXPECT_THAT(page, HasSubstr("<FORM ACTION=tstek.php METHOD=GET>"));
 }
 
+TEST(DataPageTest, TheValuePageSaysWhenTheShownMetersWereLastPolled) {
+    testsupport::PageFixture fixture;
+    const auto poll_time = [&](std::size_t slot) -> double& {
+        return fixture.tables
+            .Values[static_cast<std::size_t>(fixture.tables.Meters[slot].date_opros_ch_Tag_OPC)];
+    };
+    const std::string m1 = "<p class=\"as-of\">Значения прочитаны: 05.03.2025 14:07:12</p>";
+    EXPECT_THAT(Page(fixture.source, "/titek.php"), HasSubstr(m1));
+    EXPECT_THAT(Page(fixture.source, "/titek.php", "p_ti=M2"),
+                HasSubstr("<p class=\"as-of\">Значения ещё не прочитаны</p>"));
+    EXPECT_THAT(Page(fixture.source, "/tstek.php"), Not(HasSubstr("as-of")));
+
+    poll_time(2) = *platform::EncodeDateTime({2025, 3, 5, 14, 9, 0, 0});
+    EXPECT_THAT(Page(fixture.source, "/titek.php", "p_ti=all"),
+                HasSubstr("Значения прочитаны: 05.03.2025 14:07:12 – 05.03.2025 14:09:00</p>"));
+    EXPECT_THAT(Page(fixture.source, "/titek.php", "p_ti=M1"), HasSubstr(m1));
+    // A time at or before mid-April 1900 was never set.
+    poll_time(1) = 100;
+    EXPECT_THAT(Page(fixture.source, "/titek.php", "p_ti=M1"), HasSubstr("Значения ещё не прочитаны"));
+}
+
 // A meter with `first` parameters and one with `second`, all "Psum".
 Tables Big_Tables(int first, int second) {
     return Make_Tables({{"BIG", std::vector<int32_t>(static_cast<std::size_t>(first), 1)},

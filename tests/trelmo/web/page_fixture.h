@@ -1,6 +1,6 @@
 #pragma once
 // The small tables of the page tests: two meters with good, unread, text, date and unreachable
-// values, a name that needs escaping in a text value, and telephone data.
+// values, a name that needs escaping in a text value, telephone data and M1's last poll time.
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +26,9 @@ struct PageFixture {
         Set_Value(tables, 1, 5, 50);
         Set_Value(tables, 2, 1, 0, trelmo::kQualityBad);
         tables.Values[static_cast<std::size_t>(tables.Meters[2].Alarm_Tag_OPC)] = 1;
+        // M1 was last polled at 14:07:12; M2 never got through.
+        tables.Values[static_cast<std::size_t>(tables.Meters[1].date_opros_ch_Tag_OPC)] =
+            *platform::EncodeDateTime({2025, 3, 5, 14, 7, 12, 0});
 
         trelmo::TSET4TM& m1 = tables.Meters[1];
         m1.Adress_SEB_2 = "001";
