@@ -4,7 +4,9 @@
 #include "trelmo/opc/data_access.h"
 
 #include <algorithm>
+#include <string>
 
+#include "common/build_version.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guarded_call.h"
 #include "platform/com/task_allocator.h"
@@ -118,7 +120,7 @@ HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS** ppServerStatus) {
     auto* status = CoTaskMemAllocArray<OPCSERVERSTATUS>(1);
     if (status == nullptr)
         return E_OUTOFMEMORY;
-    status->szVendorInfo = CoTaskStrDupUtf8(kVendorInfo);
+    status->szVendorInfo = CoTaskStrDupUtf8(std::string(kVendorInfo) + common::kBuildVersion);
     if (status->szVendorInfo == nullptr) {
         CoTaskMemFree(status);
         return E_OUTOFMEMORY;

@@ -109,8 +109,9 @@ class sOPCDataAccess final
     platform::ComPtr<sOPCGroup> FindGroupByName(const std::string& Name, int& index);
     void Set_Last_Update(double now) { FLastDataUpdateToClient = now; }
 
+    // Ends with the build's version: the status numbers themselves stay 1.1.1 for the clients.
     static constexpr char kVendorInfo[] =
-        "Trelmo OPC Data Access server for SEB-2A, PSCh-3TA and PSCh-3ART meters";
+        "Trelmo OPC Data Access server for SEB-2A, PSCh-3TA and PSCh-3ART meters, version ";
 
   protected:
     void* FindInterface(platform::REFIID riid) override;

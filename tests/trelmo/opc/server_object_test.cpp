@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/build_version.h"
 #include "platform/com/persist_file.h"
 #include "tests/platform/com/test_sink.h"
 #include "tests/trelmo/opc/server_fixture.h"
@@ -70,7 +71,8 @@ TEST_F(ServerObject, StatusRightAfterConnectingHasNoUpdateAndNoGroups) {
     EXPECT_EQ(status->wMajorVersion, 1);
     EXPECT_EQ(status->wMinorVersion, 1);
     EXPECT_EQ(status->wBuildNumber, 1);
-    EXPECT_FALSE(Take_String(status->szVendorInfo).empty());
+    EXPECT_TRUE(
+        Take_String(status->szVendorInfo).ends_with(std::string(", version ") + common::kBuildVersion));
     CoTaskMemFree(status);
 
     EXPECT_EQ(server->GetStatus(nullptr), E_INVALIDARG);
