@@ -50,7 +50,7 @@ class ResultArrays {
         }
         mClientID[i] = item.hClient;
         mQuality[i] = read.quality;
-        mTime[i] = LocalOleDateToUtcFileTime(read.LastUpdate);
+        mTime[i] = to_utc_(read.LastUpdate);
     }
 
     HRESULT MasterQuality() const {
@@ -68,6 +68,9 @@ class ResultArrays {
     WORD* mQuality = nullptr;
     FILETIME* mTime = nullptr;
     HRESULT* mError = nullptr;
+
+  private:
+    LocalToUtc to_utc_;
 };
 
 }  // namespace
