@@ -15,7 +15,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             libsodium-dev libmicrohttpd-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql sqlite3 libsqlite3-dev \
-            chromium wrk libreoffice-calc-nogui poppler-utils time \
+            chromium wrk nginx libreoffice-calc-nogui poppler-utils time tzdata \
             qt6-translations-l10n dpkg-dev desktop-file-utils
 
 .PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo demo-window demo-programs format clean

@@ -5,7 +5,9 @@
 //                           with 1% or 100% of the values changed since the last tick. Counters:
 //                           tick_ms (CPU time of one tick), callbacks_per_s and values_per_s
 //                           delivered to OnDataChange over that CPU time; target_ms (the most a
-//                           1% tick may take).
+//                           1% tick may take); bare_ms, the CPU time of a bare scan over the same
+//                           values in the same run (compare each with the one last seen, append
+//                           the changed ones), and ratio = tick_ms / bare_ms (target: 20 at most).
 //   BM_PublicationLatency   a polling thread publishes a new value into the tables at random
 //                           moments; the real group timer thread (50 ms tick, rate 100 ms)
 //                           delivers it. Counters: median_ms and worst_ms from publication to
@@ -22,6 +24,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/opc/bench_server.h"
@@ -97,6 +100,29 @@ struct ClientGroup {
     ComPtr<IOPCItemMgt> items;
 };
 
+// The floor for a tick: one pass over the values comparing each with the one last seen and
+// appending the changed ones, with nothing allocated on the way.
+class BareScan {
+  public:
+    explicit BareScan(const std::vector<double>& values) : seen_(values) { changed_.reserve(values.size()); }
+
+    void Run(const std::vector<double>& values) {
+        changed_.clear();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] != seen_[i]) {
+                seen_[i] = values[i];
+                changed_.emplace_back(static_cast<uint32_t>(i), values[i]);
+            }
+        benchmark::DoNotOptimize(changed_.data());
+        benchmark::ClobberMemory();
+    }
+    std::size_t Changed() const { return changed_.size(); }
+
+  private:
+    std::vector<double> seen_;
+    std::vector<std::pair<uint32_t, double>> changed_;
+};
+
 // The tick runs on the calling thread: its CPU time, unaffected by what else the machine runs.
 double Thread_Cpu_Seconds() {
     timespec now{};
@@ -133,6 +159,8 @@ void BM_UpdateTick(benchmark::State& state) {
     callback->callbacks = 0;
     callback->values = 0;
     double cpu_seconds = 0;
+    double bare_seconds = 0;
+    BareScan bare(server.tables.Values);
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -146,6 +174,13 @@ void BM_UpdateTick(benchmark::State& state) {
         const double start = Thread_Cpu_Seconds();
         server.timer.Tick();
         cpu_seconds += Thread_Cpu_Seconds() - start;
+        state.PauseTiming();
+        const double bare_start = Thread_Cpu_Seconds();
+        bare.Run(server.tables.Values);
+        bare_seconds += Thread_Cpu_Seconds() - bare_start;
+        state.ResumeTiming();
+        if (bare.Changed() != static_cast<std::size_t>(changed))
+            state.SkipWithError("the bare scan missed changes");
     }
     if (callback->values != static_cast<uint64_t>(changed) * state.iterations())
         state.SkipWithError(("delivered " + std::to_string(callback->values.load()) + " values, not " +
@@ -155,6 +190,8 @@ void BM_UpdateTick(benchmark::State& state) {
     state.counters["values_per_s"] = static_cast<double>(callback->values) / cpu_seconds;
     state.counters["tick_ms"] = cpu_seconds * 1000 / static_cast<double>(state.iterations());
     state.counters["target_ms"] = kTargetMs;
+    state.counters["bare_ms"] = bare_seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = cpu_seconds / bare_seconds;
     groups.clear();
     clients.clear();
 }

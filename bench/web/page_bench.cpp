@@ -34,8 +34,8 @@ void Page(benchmark::State& state, const char* document, const char* query) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const trelmo::WebAnswer answer = trelmo::Handle_Request(document, query, site);
-        bytes = answer.content.size();
-        benchmark::DoNotOptimize(answer.content.data());
+        bytes = answer.Content().size();
+        benchmark::DoNotOptimize(answer.Content().data());
     }
     state.counters["page_bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -61,9 +61,9 @@ void BM_AllRowsAsFile(benchmark::State& state) {
     const std::filesystem::path web = ::mkdtemp(pattern.data());
     const trelmo::WebSite site{web, source};
     std::ofstream(web / "all.html", std::ios::binary)
-        << trelmo::Handle_Request("/titek.php", "p_ti=all", site).content;
+        << trelmo::Handle_Request("/titek.php", "p_ti=all", site).Content();
     for (auto _ : state)
-        benchmark::DoNotOptimize(trelmo::Handle_Request("/all.html", "", site).content.data());
+        benchmark::DoNotOptimize(trelmo::Handle_Request("/all.html", "", site).Content().data());
     std::filesystem::remove_all(web);
 }
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Requests per second of the generated pages "/" and "/titek.php?p_ti=all" (100 meters x 100
 # parameters) against the same bytes sent as static files by the same server, over loopback with
-# wrk. Target: every generated page at least half as fast as its static copy.
+# wrk. Target: every generated page at least half as fast as its static copy. The static copies are
+# sent from the text kept in memory, so this is the cost of making a page against none;
+# nginx_bench.sh compares the big page with nginx.
 #
 #   bench/web/serve_bench.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -eu

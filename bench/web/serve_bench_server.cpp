@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
 
     const Source source;
     const trelmo::WebSite site{web, source};
-    std::ofstream(web / "root.html", std::ios::binary) << trelmo::Handle_Request("/", "", site).content;
+    std::ofstream(web / "root.html", std::ios::binary) << trelmo::Handle_Request("/", "", site).Content();
     std::ofstream(web / "all.html", std::ios::binary)
-        << trelmo::Handle_Request("/titek.php", "p_ti=all", site).content;
+        << trelmo::Handle_Request("/titek.php", "p_ti=all", site).Content();
 
     trelmo::WebServer server;
     if (const auto problem = server.Start(port, site)) {

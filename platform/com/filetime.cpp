@@ -1,5 +1,6 @@
 #include "platform/com/filetime.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "platform/datetime/ole_date.h"
@@ -13,6 +14,8 @@ constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
 // 1601-01-01 to 1970-01-01, and to 1899-12-30.
 constexpr int64_t kUnixEpochTicks = 11'644'473'600LL * kTicksPerSecond;
 constexpr int64_t kOleEpochTicks = 109'205LL * kTicksPerDay;
+constexpr int64_t kMsPerDay = 86'400'000;
+constexpr double kLastOleDay = 2'958'466;  // 10000-01-01
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
@@ -41,6 +44,19 @@ FILETIME CoFileTimeNow() {
 }
 
 std::optional<FILETIME> FileTimeFromOleDate(DATE date) {
+    // From 1899-12-30 to 9999-12-31 the day and the milliseconds come straight from the number,
+    // rounded as the calendar decoding rounds them; other dates go through the calendar.
+    if (date >= 0 && date < kLastOleDay) {
+        double whole = std::trunc(date);
+        int64_t ms = std::llround((date - whole) * kMsPerDay);
+        if (ms >= kMsPerDay) {
+            ms -= kMsPerDay;
+            whole += 1;
+        }
+        if (whole < kLastOleDay)
+            return FileTimeFromTicks(static_cast<uint64_t>(static_cast<int64_t>(whole) * kTicksPerDay +
+                                                           ms * kTicksPerMs + kOleEpochTicks));
+    }
     const DateTime dt = DecodeDateTime(date);  // rounds to the millisecond
     const auto days = EncodeDateTime({dt.year, dt.month, dt.day});
     if (!days)
@@ -72,26 +88,37 @@ FILETIME FileTimeToLocalFileTime(const FILETIME& utc) {
 }
 
 FILETIME LocalFileTimeToFileTime(const FILETIME& local) {
-    const int64_t ticks = static_cast<int64_t>(FileTimeTicks(local));
-    const int64_t secs = FloorDiv(ticks - kUnixEpochTicks, kTicksPerSecond);
-    const int64_t sub_second = ticks - kUnixEpochTicks - secs * kTicksPerSecond;
-    // The offset in force at the reading taken as UTC, then at the moment that gives: two steps find
-    // it across a change of summer time. Unlike mktime, localtime_r neither reloads the zone on every
-    // call nor touches shared state, so time stamps cost little and threads may make them at once.
-    const auto offset_at = [](int64_t utc) {
-        const std::time_t at = static_cast<std::time_t>(utc);
-        std::tm local{};
-        localtime_r(&at, &local);
-        return static_cast<int64_t>(local.tm_gmtoff);
-    };
-    const int64_t utc = secs - offset_at(secs - offset_at(secs));
-    const int64_t shifted = (utc * kTicksPerSecond) + sub_second + kUnixEpochTicks;
-    return FileTimeFromTicks(static_cast<uint64_t>(shifted < 0 ? 0 : shifted));
+    return LocalToUtc()(local);
 }
 
 FILETIME LocalOleDateToUtcFileTime(DATE local) {
+    return LocalToUtc()(local);
+}
+
+FILETIME LocalToUtc::operator()(const FILETIME& local) {
+    const int64_t ticks = static_cast<int64_t>(FileTimeTicks(local));
+    const int64_t secs = FloorDiv(ticks - kUnixEpochTicks, kTicksPerSecond);
+    const int64_t sub_second = ticks - kUnixEpochTicks - secs * kTicksPerSecond;
+    if (!second_ || *second_ != secs) {
+        // The offset in force at the reading taken as UTC, then at the moment that gives: two steps
+        // find it across a change of summer time. Unlike mktime, localtime_r neither reloads the
+        // zone on every call nor touches shared state, so threads may make stamps at once.
+        const auto offset_at = [](int64_t utc) {
+            const std::time_t at = static_cast<std::time_t>(utc);
+            std::tm tm{};
+            localtime_r(&at, &tm);
+            return static_cast<int64_t>(tm.tm_gmtoff);
+        };
+        second_ = secs;
+        offset_ = offset_at(secs - offset_at(secs));
+    }
+    const int64_t shifted = ((secs - offset_) * kTicksPerSecond) + sub_second + kUnixEpochTicks;
+    return FileTimeFromTicks(static_cast<uint64_t>(shifted < 0 ? 0 : shifted));
+}
+
+FILETIME LocalToUtc::operator()(DATE local) {
     const auto ft = FileTimeFromOleDate(local);
-    return ft ? LocalFileTimeToFileTime(*ft) : FILETIME{0, 0};
+    return ft ? (*this)(*ft) : FILETIME{0, 0};
 }
 
 }  // namespace platform

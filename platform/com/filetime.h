@@ -44,4 +44,16 @@ FILETIME LocalFileTimeToFileTime(const FILETIME& local);
 // file time, then local file time to UTC). Before 1601: 0.
 FILETIME LocalOleDateToUtcFileTime(DATE local);
 
+// The same conversions for many stamps in a row: the offset found for one local second serves
+// every stamp in that second, which is what most stamps of one update are. One per thread.
+class LocalToUtc {
+  public:
+    FILETIME operator()(const FILETIME& local);
+    FILETIME operator()(DATE local);
+
+  private:
+    std::optional<int64_t> second_;
+    int64_t offset_ = 0;
+};
+
 }  // namespace platform

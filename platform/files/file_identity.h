@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fdwait/unique_fd.h"
+
 namespace platform {
 
 struct FileIdentity {
@@ -16,5 +18,7 @@ struct FileIdentity {
 
 // The identity of the file at `path`, links followed; nothing when it cannot be asked.
 std::optional<FileIdentity> Identify_File(const std::string& path);
+// The identity of a file already open.
+std::optional<FileIdentity> Identify_File(const UniqueFd& file);
 
 }  // namespace platform

@@ -38,10 +38,16 @@ TcpChannel::TcpChannel(std::string Host_Thread, int32_t Port_Thread, const Setti
       log_(log),
       timeouts_(timeouts) {}
 
+// The pause gives a converter time to get ready after the connect. With fast frame end on, a
+// converter that accepted the connection is asked at once; one that fails that first exchange
+// still gets the pause before the next.
 void TcpChannel::Start() {
-    if (Connect())
+    const bool connected = Connect();
+    if (connected)
         Log_Stamped(" Connect OK ");
-    clock_.Sleep(kStartPause);
+    start_pause_owed_ = fast_frame_end_ && connected;
+    if (!start_pause_owed_)
+        clock_.Sleep(kStartPause);
 }
 
 void TcpChannel::Send_Packet(const std::string& frame) {
@@ -84,6 +90,8 @@ std::string TcpChannel::Read_Packet() {
         Restore_Link();
     }
     Log_Stamped(Received_Answer_Line(sr));
+    if (std::exchange(start_pause_owed_, false) && sr.empty())
+        clock_.Sleep(kStartPause);
     return sr;
 }
 

@@ -67,6 +67,8 @@ class TcpChannel final : public Channel {
     std::optional<std::chrono::steady_clock::time_point> silence_since_;
     // Bytes already waiting when the last request went out: they cannot start its answer.
     std::size_t stale_bytes_ = 0;
+    // The pause after connecting was left out; the first exchange decides whether it is taken.
+    bool start_pause_owed_ = false;
 };
 
 }  // namespace trelmo

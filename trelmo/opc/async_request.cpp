@@ -1,6 +1,7 @@
 #include "trelmo/opc/async_request.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/com/task_allocator.h"
@@ -42,15 +43,13 @@ class ResultArrays {
                (!values || (mVariant != nullptr && mQuality != nullptr && mTime != nullptr));
     }
 
-    // One delivered value; an entry whose value cannot be copied reports the lack of memory.
-    void Deliver(DWORD i, const sOPCItem& item, const ItemValue& read) {
-        if (FAILED(read.value.CopyTo(&mVariant[i]))) {
-            mError[i] = E_OUTOFMEMORY;
-            return;
-        }
+    // One delivered value, which the array takes over.
+    void Deliver(DWORD i, const sOPCItem& item, ItemValue&& read) {
+        VariantInit(&mVariant[i]);
+        std::swap(mVariant[i], *read.value.ptr());
         mClientID[i] = item.hClient;
         mQuality[i] = read.quality;
-        mTime[i] = LocalOleDateToUtcFileTime(read.LastUpdate);
+        mTime[i] = to_utc_(read.LastUpdate);
     }
 
     HRESULT MasterQuality() const {
@@ -68,6 +67,9 @@ class ResultArrays {
     WORD* mQuality = nullptr;
     FILETIME* mTime = nullptr;
     HRESULT* mError = nullptr;
+
+  private:
+    LocalToUtc to_utc_;
 };
 
 }  // namespace
@@ -175,10 +177,12 @@ std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Active() {
 }
 
 std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Changed() {
+    const std::vector<sOPCItem*>& changed = OPCGroup.ChangedItems();
     std::vector<Selected> selected;
+    selected.reserve(changed.size());
     // An item whose node did not change since the last tick still holds the stamp it was last sent
     // with, or was never sent for holding it.
-    for (sOPCItem* item : OPCGroup.ChangedItems()) {
+    for (sOPCItem* item : changed) {
         ItemValue read = item->After_Device_Read();
         if (read.LastUpdate != item->FCallBackTime)
             selected.push_back({item, std::move(read)});
@@ -192,14 +196,14 @@ void sOPCAsyncIO2::Refresh(bool enable) {
     {
         sOPCGroup::ItemPass pass(OPCGroup);
         // An update tick sends only what changed since the item's last callback.
-        const std::vector<Selected> selected = timer ? Select_Changed() : Select_Active();
+        std::vector<Selected> selected = timer ? Select_Changed() : Select_Active();
         if (selected.empty() || !r.Allocate(static_cast<DWORD>(selected.size()), true))
             return;
         DWORD i = 0;
-        for (const auto& [item, taken] : selected) {
+        for (auto& [item, taken] : selected) {
             if (timer)
                 item->FCallBackTime = taken.LastUpdate;
-            r.Deliver(i++, *item, timer ? taken : item->Read(OPC_DS_CACHE));
+            r.Deliver(i++, *item, timer ? std::move(taken) : item->Read(OPC_DS_CACHE));
         }
     }
     if (!enable)

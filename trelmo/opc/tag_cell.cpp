@@ -15,6 +15,19 @@ bool Equal(const Variant& a, const Variant& b) {
     return platform::VarCmp(a.get(), b.get()) == platform::VARCMP_EQ;
 }
 
+// Most values are doubles held as doubles: compared and stored in place, as the variant
+// comparison and assignment would.
+bool Equal_Number(const Variant& held, double value) {
+    return held.vt() == platform::VT_R8 ? held.get().dblVal == value : Equal(Variant(value), held);
+}
+
+void Set_Number(Variant& held, double value) {
+    if (held.vt() == platform::VT_R8)
+        held.ptr()->dblVal = value;
+    else
+        held = Variant(value);
+}
+
 double As_Bit(const Variant& value) {
     Variant boolean;
     if (platform::FAILED(platform::VariantChangeType(boolean.ptr(), &value.get(), 0, platform::VT_BOOL)))
@@ -36,7 +49,7 @@ bool Unchanged(const sOPCNodeValue& node, const TagCell& cell) {
             // A text keeps its quality and stamp until the text itself changes.
             return Equal(Variant(platform::Utf8ToUtf16(cell.text)), node.CurrentValue);
         default:
-            return Equal(Variant(cell.value), node.CurrentValue) && Same_Quality(node.Quality, cell.flag);
+            return Equal_Number(node.CurrentValue, cell.value) && Same_Quality(node.Quality, cell.flag);
     }
 }
 
@@ -64,8 +77,8 @@ void Store(sOPCNodeValue& node, const TagCell& cell) {
             node.BeforeValue = node.CurrentValue;
             break;
         default:
-            node.CurrentValue = Variant(cell.value);
-            node.BeforeValue = node.CurrentValue;
+            Set_Number(node.CurrentValue, cell.value);
+            Set_Number(node.BeforeValue, cell.value);
             break;
     }
 }

@@ -35,7 +35,7 @@ WebAnswer Generated(std::string_view document, std::string_view query, Page kind
         });
     }
     Page_Foot(page);
-    return WebAnswer{page.Take(), kNoCache, kTypeHtml, nullptr};
+    return WebAnswer{std::make_shared<const std::string>(page.Take()), kNoCache, kTypeHtml, nullptr};
 }
 
 }  // namespace
@@ -44,12 +44,12 @@ WebAnswer Handle_Request(std::string_view document, std::string_view query, cons
     if (const Page kind = Page_Of(document); kind != Page::none)
         return Generated(document, query, kind, site.tables);
     if (document == "/index-7.html") {
-        WebAnswer answer = Html_File(site.folder, document);
-        if (!answer.content.empty())
+        WebAnswer answer = Html_File(site.folder, document, *site.texts);
+        if (!answer.Content().empty())
             answer.cache_control = kNoCache;
         return answer;
     }
-    return Static_File(site.folder, document);
+    return Static_File(site.folder, document, *site.texts);
 }
 
 }  // namespace trelmo

@@ -3,8 +3,10 @@
 // configuration, and the files of the web folder.
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
+#include "trelmo/web/static_file.h"
 #include "trelmo/web/tables_source.h"
 #include "trelmo/web/web_answer.h"
 
@@ -15,6 +17,8 @@ inline constexpr char kNoCache[] = "no-cache";
 struct WebSite {
     std::filesystem::path folder;  // the "web" folder with style sheets, scripts, pictures and pages
     const TablesSource& tables;
+    // The folder's text files as last sent; copies of the site share them.
+    std::shared_ptr<FolderTexts> texts = std::make_shared<FolderTexts>();
 };
 
 // `document` is the path of the request (before "?"), `query` the raw query text after "?",

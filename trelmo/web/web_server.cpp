@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/fdwait/unique_fd.h"
 #include "platform/files/open_file.h"
@@ -61,6 +63,19 @@ MHD_Response* Text_Response(const std::string& text) {
                                            MHD_RESPMEM_MUST_COPY);
 }
 
+// The library sends the body from where it lies and lets go of it when the answer is done.
+MHD_Response* Body_Response(std::shared_ptr<const std::string> body) {
+    if (!body)
+        return Text_Response("");
+    auto* held = new std::shared_ptr<const std::string>(std::move(body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        (*held)->size(), const_cast<char*>((*held)->data()),
+        [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); }, held);
+    if (response == nullptr)
+        delete held;
+    return response;
+}
+
 MHD_Response* Picture_Response(const platform::UniqueFd& file) {
     const std::optional<uint64_t> size = platform::File_Size(file);
     if (!size || *size == 0)
@@ -90,19 +105,20 @@ MHD_Result Refuse(MHD_Connection* connection, unsigned status) {
 MHD_Result Answer(const WebSite& site, const std::string& raw_target, MHD_Connection* connection) {
     const RequestTarget target = Split_Target(raw_target);
     WebAnswer answer = Handle_Request(target.document, target.query, site);
-    MHD_Response* response = answer.picture && !answer.content.empty() ? Picture_Response(*answer.picture)
-                                                                       : Text_Response(answer.content);
+    const bool empty = answer.Content().empty();
+    MHD_Response* response =
+        answer.picture && !empty ? Picture_Response(*answer.picture) : Body_Response(std::move(answer.body));
     if (response == nullptr)
         return MHD_NO;
     if (!answer.cache_control.empty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, answer.cache_control.c_str());
     if (!answer.content_type.empty()) {
-        const std::string type = answer.content_type == kTypeHtml && !answer.content.empty()
+        const std::string type = answer.content_type == kTypeHtml && !empty
                                      ? answer.content_type + "; charset=windows-1251"
                                      : answer.content_type;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
     }
-    return Send(connection, answer.content.empty() ? MHD_HTTP_NOT_FOUND : MHD_HTTP_OK, response);
+    return Send(connection, empty ? MHD_HTTP_NOT_FOUND : MHD_HTTP_OK, response);
 }
 
 std::string Place(const std::string& address, int32_t port) {
@@ -265,7 +281,8 @@ std::optional<std::string> WebServer::Start(int32_t port, const WebSite& site, c
         return "web server: port " + std::to_string(port) + " is outside 1..65535";
     if (Active() && port == port_ && address == address_)
         return std::nullopt;
-    const std::optional<platform::HostAddress> place = platform::Numeric_Address(address, static_cast<uint16_t>(port));
+    const std::optional<platform::HostAddress> place =
+        platform::Numeric_Address(address, static_cast<uint16_t>(port));
     if (!place)
         return "web server: address \"" + address + "\" is no IP address";
     const platform::UniqueFd listener = platform::Listen_At(*place);

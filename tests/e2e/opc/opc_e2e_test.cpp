@@ -54,7 +54,10 @@ class OpcClients : public PollingRun {
                                                   .params = {1},
                                                   .Zapret_Avto_Opros = true,
                                                   .PortTCP = port}}));
-        dir_.Write("cnf.ini", "[Save_Obmen_v_File]\r\nSave_Obmen_v_File=1\r\n");
+        // Without the fast frame end the converter gets its second after the connect, so the first
+        // value comes after the subscription is made and the subscriber sees it change.
+        dir_.Write("cnf.ini",
+                   "[Save_Obmen_v_File]\r\nSave_Obmen_v_File=1\r\n[Fast_Frame_End]\r\nFast_Frame_End=0\r\n");
     }
 
     // Whatever server a failed test leaves is killed with it.

@@ -53,6 +53,9 @@ TEST(FileTime, OleDatesWithoutZone) {
     EXPECT_EQ(Ticks(Ole(1970, 1, 1)), 11'644'473'600ULL * kTicksPerSecond);
     EXPECT_EQ(Ticks(Ole(1601, 1, 1)), 0u);
     EXPECT_FALSE(FileTimeFromOleDate(Ole(1600, 12, 31, 23, 59, 59)).has_value());
+    EXPECT_EQ(Ticks(1.99999999999), kOleEpochTicks + 2 * kTicksPerDay);  // rounds to the next midnight
+    EXPECT_EQ(Ticks(Ole(9999, 12, 31, 23, 59, 59, 999)), Ticks(Ole(9999, 12, 31)) + kTicksPerDay - 10'000);
+    EXPECT_FALSE(FileTimeFromOleDate(Ole(9999, 12, 31) + 0.9999999999).has_value());  // year 10000
 
     for (double ole : {0.0, 1.5, -1.25, Ole(2024, 2, 29, 23, 59, 59, 999), Ole(1601, 1, 1, 0, 0, 0, 1)})
         EXPECT_DOUBLE_EQ(OleDateFromFileTime(*FileTimeFromOleDate(ole)), ole) << ole;
@@ -87,6 +90,50 @@ TEST(FileTime, LocalAndUtcFollowTheZoneInForce) {
         EXPECT_EQ(LocalFileTimeToFileTime(*FileTimeFromOleDate(c.local)), utc) << c.local;
         EXPECT_EQ(LocalOleDateToUtcFileTime(c.local), utc) << c.local;
         EXPECT_EQ(FileTimeToLocalFileTime(utc), *FileTimeFromOleDate(c.local)) << c.local;
+    }
+}
+
+// Stamps across the changes of summer time, from the zone database: a time the clock skipped
+// takes the offset in force before the change, a time it ran twice the one after.
+TEST(FileTime, StampsAcrossSummerTimeChanges) {
+    struct Case {
+        const char* zone;
+        double local;
+        double utc;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", Ole(2024, 3, 31, 1, 59, 59), Ole(2024, 3, 31, 0, 59, 59)},
+        {"Europe/Berlin", Ole(2024, 3, 31, 2, 0, 0), Ole(2024, 3, 31, 1, 0, 0)},  // skipped
+        {"Europe/Berlin", Ole(2024, 3, 31, 2, 30, 0), Ole(2024, 3, 31, 1, 30, 0)},
+        {"Europe/Berlin", Ole(2024, 3, 31, 3, 0, 0), Ole(2024, 3, 31, 1, 0, 0)},
+        {"Europe/Berlin", Ole(2024, 10, 27, 1, 59, 59), Ole(2024, 10, 26, 23, 59, 59)},
+        {"Europe/Berlin", Ole(2024, 10, 27, 2, 30, 0), Ole(2024, 10, 27, 1, 30, 0)},  // twice
+        {"Europe/Berlin", Ole(2024, 10, 27, 3, 0, 0), Ole(2024, 10, 27, 2, 0, 0)},
+        {"Europe/Moscow", Ole(2011, 3, 27, 1, 59, 59, 500), Ole(2011, 3, 26, 22, 59, 59, 500)},
+        {"Europe/Moscow", Ole(2011, 3, 27, 3, 0, 0), Ole(2011, 3, 26, 23, 0, 0)},
+        {"Europe/Moscow", Ole(2014, 10, 26, 1, 30, 0), Ole(2014, 10, 25, 22, 30, 0)},
+        {"Europe/Moscow", Ole(2014, 10, 26, 2, 0, 0), Ole(2014, 10, 25, 23, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        InZone zone(c.zone);
+        EXPECT_EQ(LocalOleDateToUtcFileTime(c.local), *FileTimeFromOleDate(c.utc))
+            << c.zone << " " << c.local;
+    }
+}
+
+// One converter kept over a run of stamps gives what a fresh conversion of each gives, second by
+// second across a change and within a second on both sides of it.
+
+// One converter kept over a run of stamps gives what a fresh conversion of each gives, second by
+// second across a change and within a second on both sides of it.
+TEST(FileTime, KeptConverterMatchesFreshConversions) {
+    InZone zone("Europe/Berlin");
+    for (const double start : {Ole(2024, 3, 31, 1, 58), Ole(2024, 10, 27, 1, 58), Ole(2024, 10, 27, 2, 58)}) {
+        LocalToUtc kept;
+        for (int ms = 0; ms < 4 * 60 * 1000; ms += 250) {
+            const double local = start + ms / 86'400'000.0;
+            ASSERT_EQ(kept(local), LocalOleDateToUtcFileTime(local)) << start << " +" << ms << " ms";
+        }
     }
 }
 

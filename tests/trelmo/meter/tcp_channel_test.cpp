@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -122,11 +123,23 @@ class TcpChannelTest : public ::testing::TestWithParam<bool> {
                           {read_timeout, milliseconds(10000)});
     }
 
-    // Starts the channel on a connected link and forgets what that logged and slept.
+    // Starts the channel on a connected link and forgets what that logged and slept. With the fast
+    // frame end on, a first exchange settles the pause after connecting, and the clock moves as far
+    // as that pause would have, so both runs go on from the same moment.
     void Connect(TcpChannel& channel) {
         channel.Start();
         ASSERT_TRUE(peer_.Accept());
+        if (GetParam()) {
+            Request(channel);
+            peer_.Send(answer_);
+            ASSERT_EQ(channel.Read_Packet(), answer_);
+            clock_.Sleep(milliseconds(1000) - Slept());
+        }
         Forget();
+    }
+
+    int Start_Pauses() const {
+        return static_cast<int>(std::count(sleeps_.begin(), sleeps_.end(), milliseconds(1000)));
     }
 
     void Forget() {
@@ -172,13 +185,42 @@ INSTANTIATE_TEST_SUITE_P(FastFrameEnd, TcpChannelTest, ::testing::Bool(),
                              return info.param ? "On" : "Off";
                          });
 
-TEST_P(TcpChannelTest, StartConnectsAndPauses) {
+// The pause after connecting: always without the fast frame end; with it, only for a converter
+// that fails the first exchange, and then once, before the next.
+TEST_P(TcpChannelTest, StartConnectsAndPausesUnlessTheConverterTakesDataAtOnce) {
     TcpChannel channel = Channel();
     channel.Start();
     EXPECT_TRUE(peer_.Accept());
     EXPECT_THAT(log_.lines, ElementsAre("12:00:00 Connect OK "));
-    EXPECT_THAT(sleeps_, ElementsAre(milliseconds(1000)));
+    EXPECT_EQ(Start_Pauses(), GetParam() ? 0 : 1);
     EXPECT_EQ(platform::FormatDateTimeText(channel.Date_TimeLastOprosGood()), "05.03.2024 12:00:00");
+
+    Request(channel);
+    peer_.Send(answer_);
+    EXPECT_EQ(channel.Read_Packet(), answer_);
+    Request(channel);
+    peer_.Send("ab");  // a failed exchange after a good one needs no pause
+    EXPECT_EQ(channel.Read_Packet(), "");
+    EXPECT_EQ(Start_Pauses(), GetParam() ? 0 : 1);
+}
+
+TEST_P(TcpChannelTest, ConverterFailingTheFirstExchangeGetsThePauseOnce) {
+    TcpChannel channel = Channel(milliseconds(50));
+    channel.Start();
+    ASSERT_TRUE(peer_.Accept());
+    for (int exchange = 0; exchange < 2; ++exchange) {
+        Request(channel);
+        EXPECT_EQ(channel.Read_Packet(), "");
+        EXPECT_EQ(Start_Pauses(), 1) << exchange;
+        if (GetParam()) {
+            EXPECT_EQ(sleeps_.back(), exchange == 0 ? milliseconds(1000) : milliseconds(10))
+                << "after the read";
+        }
+    }
+    Request(channel);
+    peer_.Send(answer_);
+    EXPECT_EQ(channel.Read_Packet(), answer_);
+    EXPECT_EQ(Start_Pauses(), 1);
 }
 
 TEST_P(TcpChannelTest, CollectsACompleteAnswer) {
@@ -284,6 +326,7 @@ TEST_P(TcpChannelTest, FailedConnectIsRetriedOncePer40Seconds) {
     TcpChannel channel = Channel();
     channel.Start();
     EXPECT_THAT(log_.lines, ElementsAre());
+    EXPECT_THAT(sleeps_, ElementsAre(milliseconds(1000))) << "no converter took the connection";
 
     // Never connected: the first read tries at once.
     EXPECT_EQ(channel.Read_Packet(), "");

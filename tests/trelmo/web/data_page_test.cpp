@@ -20,7 +20,7 @@ using ::testing::Not;
 using testsupport::Make_Tables;
 
 std::string Page(const TablesSource& source, std::string_view document, std::string_view query = {}) {
-    return platform::Cp1251ToUtf8(Handle_Request(document, query, WebSite{"/nonexistent", source}).content);
+    return platform::Cp1251ToUtf8(Handle_Request(document, query, WebSite{"/nonexistent", source}).Content());
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -89,7 +89,7 @@ TEST(DataPageTest, OnlyExactPathsAreGenerated) {
     testsupport::PageFixture fixture;
     for (const char* path : {"/TITEK.PHP", "/titek.php/", "/config.PHP", "/alarm.php", "//", "/index.php"}) {
         const WebAnswer answer = Handle_Request(path, "", WebSite{"/nonexistent", fixture.source});
-        EXPECT_TRUE(answer.content.empty()) << path;
+        EXPECT_TRUE(answer.Content().empty()) << path;
     }
 }
 

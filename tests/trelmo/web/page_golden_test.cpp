@@ -41,8 +41,8 @@ TEST_P(PageGoldenTest, MatchesTheFixtureByteForByte) {
     EXPECT_EQ(answer.cache_control, "no-cache");
     const std::filesystem::path golden = testsupport::Golden_File(c.fixture);
     if (std::getenv("TRELMO_UPDATE_GOLDEN") != nullptr)
-        std::ofstream(golden, std::ios::binary) << answer.content;
-    EXPECT_EQ(answer.content, Read_File(golden)) << golden;
+        std::ofstream(golden, std::ios::binary) << answer.Content();
+    EXPECT_EQ(answer.Content(), Read_File(golden)) << golden;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,14 +25,20 @@ using ::testing::Not;
 
 class StaticFileTest : public ::testing::Test {
   protected:
-    WebAnswer Get(std::string_view document) const {
-        return Handle_Request(document, "", WebSite{folder.Web(), source});
+    WebAnswer Get(std::string_view document) const { return Handle_Request(document, "", site); }
+
+    // A file last changed an hour ago, as the files of a web folder mostly are.
+    void Age(const std::string& relative) {
+        const std::filesystem::path path = folder.Web() / relative;
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::last_write_time(path) - std::chrono::hours(1));
     }
 
     testsupport::WebFolderFixture folder;
     Tables tables = testsupport::Make_Tables({});
     Catalogue catalogue = testsupport::Make_Catalogue();
     testsupport::DirectSource source{tables, catalogue};
+    WebSite site{folder.Web(), source};
 };
 
 struct TypeCase {
@@ -45,7 +54,7 @@ class StaticTypeTest : public StaticFileTest, public ::testing::WithParamInterfa
 
 TEST_P(StaticTypeTest, ServesListedTypesWithoutCacheControl) {
     const WebAnswer answer = Get(GetParam().document);
-    EXPECT_FALSE(answer.content.empty());
+    EXPECT_FALSE(answer.Content().empty());
     EXPECT_EQ(answer.content_type, GetParam().type);
     EXPECT_EQ(answer.cache_control, "");
 }
@@ -62,25 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"/alias.css", "text/css"}));
 
 TEST_F(StaticFileTest, TextFilesAreSentLineByLineWithCrLfInWindows1251) {
-    EXPECT_EQ(Get("/css/style.css").content, "body { color: red; }\r\nh1 {}\r\n");
-    EXPECT_EQ(Get("/js/html5.js").content, "var a = 1;\r\nvar b = 2;\r\n");
-    EXPECT_EQ(Get("/help.html").content, "<p>\xCF\xEE\xEC\xEE\xF9\xFC</p>\r\n");
+    EXPECT_EQ(Get("/css/style.css").Content(), "body { color: red; }\r\nh1 {}\r\n");
+    EXPECT_EQ(Get("/js/html5.js").Content(), "var a = 1;\r\nvar b = 2;\r\n");
+    EXPECT_EQ(Get("/help.html").Content(), "<p>\xCF\xEE\xEC\xEE\xF9\xFC</p>\r\n");
 }
 
 TEST_F(StaticFileTest, AboutPageIsHtmlWithoutCaching) {
     const WebAnswer answer = Get("/index-7.html");
-    EXPECT_EQ(answer.content, "<p>\xCE \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE5</p>\r\n");
+    EXPECT_EQ(answer.Content(), "<p>\xCE \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE5</p>\r\n");
     EXPECT_EQ(answer.content_type, "text/html");
     EXPECT_EQ(answer.cache_control, "no-cache");
     std::filesystem::remove(folder.Web() / "index-7.html");
     const WebAnswer missing = Get("/index-7.html");
-    EXPECT_EQ(missing.content, "");
+    EXPECT_EQ(missing.Content(), "");
     EXPECT_EQ(missing.cache_control, "");
 }
 
 TEST_F(StaticFileTest, PicturesAreSentFromTheFileChecked) {
     const WebAnswer answer = Get("/img/logo.png");
-    EXPECT_EQ(answer.content, (folder.Web() / "img/logo.png").string());
+    EXPECT_EQ(answer.Content(), (folder.Web() / "img/logo.png").string());
     ASSERT_TRUE(answer.picture);
     // The answer holds the file itself: a later swap of the name cannot change what is sent.
     std::filesystem::remove(folder.Web() / "img/logo.png");
@@ -90,15 +99,28 @@ TEST_F(StaticFileTest, PicturesAreSentFromTheFileChecked) {
 }
 
 TEST_F(StaticFileTest, CssFileChangedOnDiskIsServedAnew) {
+    Age("css/style.css");
+    const WebAnswer first = Get("/css/style.css");
+    // Unchanged, the text is sent from the copy kept, by whatever path it is asked.
+    EXPECT_EQ(Get("/css/style.css").body, first.body);
+    EXPECT_EQ(Get("/css/./style.css").body, first.body);
+
     folder.dir.Write("web/css/style.css", "p {}");
-    EXPECT_EQ(Get("/css/style.css").content, "p {}\r\n");
+    EXPECT_EQ(Get("/css/style.css").Content(), "p {}\r\n");
+    // Rewritten in place with as many bytes, at once and again after it settled.
+    std::ofstream(folder.Web() / "css/style.css", std::ios::binary | std::ios::in) << "b {}";
+    EXPECT_EQ(Get("/css/style.css").Content(), "b {}\r\n");
+    Age("css/style.css");
+    EXPECT_EQ(Get("/css/style.css").Content(), "b {}\r\n");
+    std::ofstream(folder.Web() / "css/style.css", std::ios::binary | std::ios::in) << "i {}";
+    EXPECT_EQ(Get("/css/style.css").Content(), "i {}\r\n");
 }
 
 class NotFoundTest : public StaticFileTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(NotFoundTest, GetsNoContent) {
     const WebAnswer answer = Get(GetParam());
-    EXPECT_EQ(answer.content, "");
+    EXPECT_EQ(answer.Content(), "");
     EXPECT_EQ(answer.picture, nullptr);
     EXPECT_EQ(answer.cache_control, "");
 }
@@ -144,7 +166,8 @@ class OpenInFolderTest : public ::testing::TestWithParam<OpenCase> {
 // The kernel's check and the canonical-path check agree on links in and out of the folder.
 TEST_P(OpenInFolderTest, BothChecksAgree) {
     EXPECT_EQ(platform::Open_In_Folder(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
-    EXPECT_EQ(platform::Open_In_Folder_Canonical(folder.Web(), GetParam().relative).has_value(), GetParam().opens);
+    EXPECT_EQ(platform::Open_In_Folder_Canonical(folder.Web(), GetParam().relative).has_value(),
+              GetParam().opens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenInFolderTest,

@@ -67,7 +67,7 @@ TEST_F(TablesConsistencyTest, PagesSeeEveryTextWhole) {
         readers.emplace_back([&] {
             while (writing) {
                 const std::set<std::string> texts =
-                    Written_Cells(Handle_Request("/", "p_ti=all", WebSite{"/nonexistent", source}).content);
+                    Written_Cells(Handle_Request("/", "p_ti=all", WebSite{"/nonexistent", source}).Content());
                 // One writer pass at a time: all cells hold the same whole text.
                 if (texts.size() != 2 || texts.begin()->size() + texts.rbegin()->size() != 1200 ||
                     texts.begin()->front() != texts.rbegin()->front())

@@ -63,7 +63,7 @@ TEST_F(WebCrowdTest, SlowAndIdleClientsFromOneAddressLeaveOthersServed) {
         const std::optional<testsupport::HttpAnswer> answer = client.Get("/");
         ASSERT_TRUE(answer) << "round " << round;
         EXPECT_EQ(answer->status, 200);
-        EXPECT_EQ(answer->body, Handle_Request("/", "", site).content);
+        EXPECT_EQ(answer->body, Handle_Request("/", "", site).Content());
     }
 }
 

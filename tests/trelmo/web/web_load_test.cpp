@@ -28,8 +28,8 @@ TEST(WebLoadTest, ServesEveryRequestOfManyConcurrentClients) {
     WebServer server;
     const int32_t port = testsupport::Free_Port();
     ASSERT_EQ(server.Start(port, site), std::nullopt);
-    const std::string page = Handle_Request("/", "", site).content;
-    const std::string css = Handle_Request("/css/style.css", "", site).content;
+    const std::string page = Handle_Request("/", "", site).Content();
+    const std::string css = Handle_Request("/css/style.css", "", site).Content();
 
     std::atomic<int> served{0};
     std::atomic<int> failed{0};

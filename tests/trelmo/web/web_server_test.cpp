@@ -31,7 +31,7 @@ class WebServerTest : public ::testing::Test {
     }
     HttpClient Client() const { return HttpClient(port); }
     std::string Expected_Page(const std::string& document) const {
-        return Handle_Request(document, "", site).content;
+        return Handle_Request(document, "", site).Content();
     }
 
     testsupport::PageFixture pages;
@@ -117,7 +117,7 @@ TEST_F(WebServerTest, PipelinedRequestsAreAnsweredInOrder) {
     ASSERT_NE(index, std::string::npos) << answer;
     EXPECT_THAT(answer.substr(css, missing - css), HasSubstr("body { color: red; }"));
     EXPECT_THAT(answer.substr(head, index - head), Not(HasSubstr("<html")));
-    EXPECT_THAT(answer.substr(index), HasSubstr(Handle_Request("/index-7.html", "", site).content));
+    EXPECT_THAT(answer.substr(index), HasSubstr(Handle_Request("/index-7.html", "", site).Content()));
 }
 
 TEST_F(WebServerTest, QueryReachesThePageUndecoded) {
