@@ -19,6 +19,7 @@
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/model/meter_record.h"
+#include "trelmo/model/tables.h"
 
 namespace trelmo::testing {
 
@@ -98,10 +99,10 @@ class ParkedChannel final : public Channel {
 // Channels whose threads wait at the gate before their first step; records the channels asked for.
 struct ParkedChannels {
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::shared_ptr<std::vector<ThreadChannel>> made = std::make_shared<std::vector<ThreadChannel>>();
+    std::shared_ptr<std::vector<ChannelAddress>> made = std::make_shared<std::vector<ChannelAddress>>();
 
     ChannelFactory Factory() const {
-        return [gate = gate, made = made](const ThreadChannel& plan, ExchangeLog&, ModemLink&) {
+        return [gate = gate, made = made](const ChannelAddress& plan, ExchangeLog&, ModemLink&) {
             made->push_back(plan);
             return std::make_unique<ParkedChannel>(gate);
         };
