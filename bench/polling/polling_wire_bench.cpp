@@ -189,7 +189,7 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
         meter.Password = "00000";
         meter.Kol_Params = static_cast<int32_t>(scenario.params.size());
         for (std::size_t j = 0; j < scenario.params.size(); ++j)
-            meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = scenario.params[j];
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, scenario.params[j]);
     }
     const std::size_t size = static_cast<std::size_t>(trelmo::Assign_Tag_Numbers(tables)) + 1;
     tables.Resize_Tags(size);

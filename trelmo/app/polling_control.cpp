@@ -215,17 +215,11 @@ void PollingControl::Start_Opros() {
 
     {
         const auto lock = guard.Write();
-        const std::size_t size = Values_Size_At_Start(tables.Kol_SET4TM);
-        tables.Resize_Tags(size);
-        tables.Resize_Values(size);
         if (settings.Group_Read_P_I_U)
             Build_Catalogue();
-        // Meters with nearly 700 parameters each number past the usual size: the tables reach every tag.
-        const std::size_t needed = Index(Assign_Tag_Numbers(tables)) + 1;
-        if (needed > size) {
-            tables.Resize_Tags(needed);
-            tables.Resize_Values(needed);
-        }
+        const std::size_t size = Index(Assign_Tag_Numbers(tables)) + 1;
+        tables.Resize_Tags(size);
+        tables.Resize_Values(size);
         Save(ProgramFile::MeterList);
         Create_Threads();
     }

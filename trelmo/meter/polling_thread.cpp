@@ -289,7 +289,6 @@ void TOpros_device::Opros_Dev() {
     channel_->Set_Timeout_Profil(0);
     Out_Value(OprosChParam, 1, meter.opros_ch_Tag_OPC, 0);
 
-    meter.Oproshen.fill(false);
     TypParOproshen.fill(false);
     Answer.Alarm = true;
     if (!Open_Channel() || !channel_->Setup_Port(meter)) {

@@ -20,7 +20,6 @@ class GroupScheduleTest : public ::testing::Test {
     void SetUp() override {
         testing::Set_Meters(tables, {Meter("A", "COM1", {17}), Meter("B", "COM1"), Meter("A", "COM2")});
         tables.Telefony[2].NomerTelefona = "+79001234567";
-        tables.Resize_Values(Values_Size_At_Start(3));
         testing::NumberTags(tables);
         // Bound as a run binds them: the copies know their global slots.
         std::vector<TSET4TM> copies;

@@ -62,11 +62,13 @@ TEST_F(PollingControlTest, StartUpWithMetersStartsPollingWithTagsNotReadButEachM
     EXPECT_TRUE(control->Opros_On);
     EXPECT_TRUE(control->Opros_Started);
     EXPECT_EQ(control->Kol_Threads(), 1);
-    ASSERT_EQ(control->tables.Tags.size(), 2u * 700 + 2000);
+    // Sized by the tags numbered: one past M2's last-poll time.
+    ASSERT_EQ(control->tables.Tags.size(), 715u);
+    EXPECT_EQ(control->tables.Values.size(), 715u);
     EXPECT_EQ(control->tables.Meters[2].Nachalo_Tag_OPC, 708);
     for (const int32_t tag : {702, 705, 706, 709, 712, 713})
         EXPECT_EQ(Quality(tag), kQualityGood) << tag;
-    for (const int32_t tag : {0, 701, 703, 704, 707, 708, 710, 711, 714, 3399})
+    for (const int32_t tag : {0, 701, 703, 704, 707, 708, 710, 711, 714})
         EXPECT_EQ(Quality(tag), kQualityNotRead) << tag;
 }
 
@@ -133,7 +135,7 @@ TEST_F(PollingControlTest, ExchangeLogFilesOnlyWithExchangeLoggingOn) {
 }
 
 TEST_F(PollingControlTest, TablesReachTheTagsOfMetersWithManyParameters) {
-    // 705 numbers a meter run past the 700 a meter the tables are sized for.
+    // 705 numbers a meter: the tables reach the last of them.
     const std::vector<TSET4TM> meters(270, Meter("A", "COM1", std::vector<int32_t>(700, kEnergy)));
     testing::Set_Meters(control->tables, meters);
     control->Opros_On = true;

@@ -138,7 +138,7 @@ inline TSET4TM Meter(const std::string& Name, const std::string& Port, std::vect
     meter.PortTCP = PortTCP;
     meter.Kol_Params = static_cast<int32_t>(params.size());
     for (std::size_t j = 0; j < params.size(); ++j)
-        meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = params[j];
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, params[j]);
     return meter;
 }
 

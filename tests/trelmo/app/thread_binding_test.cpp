@@ -53,7 +53,6 @@ TEST(ThreadBinding, PlanCopiesTheBoundMetersAndTellsTheRecordsTheirSlots) {
     Tables tables;
     testing::Set_Meters(tables, {Meter("A", "COM3", {17}), Meter("B", "COM4"), Meter("C", "COM3", {17, 2})});
     tables.Telefony[3].NomerTelefona = "+7900";
-    tables.Resize_Values(Values_Size_At_Start(3));
     testing::NumberTags(tables);
     const std::vector<ThreadChannel> threads = Bind_Meters_To_Threads(tables);
     ASSERT_EQ(threads.size(), 2u);

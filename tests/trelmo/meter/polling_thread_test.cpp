@@ -77,8 +77,8 @@ class PollingThreadTest : public ::testing::Test {
         meter.Nachalo_Tag_OPC = next_tag + 1;
         meter.Alarm_Tag_OPC = next_tag + 2;
         for (int32_t j = 1; j <= meter.Kol_Params; ++j) {
-            meter.Numbers_Of_Params_Which_IN_Opros[j] = params[j - 1];
-            meter.Num_Of_Tags_Which_IN_Opros[j] = next_tag + 2 + j;
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(j, params[j - 1]);
+            meter.Num_Of_Tags_Which_IN_Opros.Set(j, next_tag + 2 + j);
         }
         meter.opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 3;
         meter.date_opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 4;
