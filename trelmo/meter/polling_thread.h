@@ -78,7 +78,8 @@ class TOpros_device {
     const std::vector<TGroupTelefons>& Telephone_Groups() const { return Array_nom_telef; }
     // Some meter of the thread allows automatic polling.
     bool Opros_avtomat() const { return Opros_avtomat_; }
-    // On-request mode: the thread polls only meters asked for.
+    // On-request mode: the thread polls only meters asked for. The thread's own; read it from
+    // another thread only once this one has ended.
     bool On_Request() const { return All_DEVs_opros_po_zaprosu; }
 
     // Requests from other threads: single flag stores, no lock. A slot out of range is ignored.
