@@ -68,20 +68,18 @@ const TSET4TM* TOpros_device::Meter_Copy(int32_t slot) const {
 
 const std::string& TOpros_device::Telephone_Number(int32_t slot) const {
     static const std::string none;
-    if (slot < 1 || slot > Kol_Devices_In_Thread())
-        return none;
-    return NomerTelefona_Thread[static_cast<std::size_t>(slot)].NomerTelefona;
+    return Meter_Copy(slot) ? NomerTelefona_Thread[static_cast<std::size_t>(slot)].NomerTelefona : none;
 }
 
 void TOpros_device::Request_Poll(int32_t slot) {
-    if (slot < 1 || slot > Kol_Devices_In_Thread())
+    if (Meter_Copy(slot) == nullptr)
         return;
     SET4_Thread[static_cast<std::size_t>(slot)].Must_Opros_Data = true;
     Must_opros_thread = true;
 }
 
 void TOpros_device::Withdraw_Poll(int32_t slot) {
-    if (slot >= 1 && slot <= Kol_Devices_In_Thread())
+    if (Meter_Copy(slot) != nullptr)
         SET4_Thread[static_cast<std::size_t>(slot)].Must_Opros_Data = false;
 }
 
