@@ -189,7 +189,7 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
         meter.Password = "00000";
         meter.Kol_Params = static_cast<int32_t>(scenario.params.size());
         for (std::size_t j = 0; j < scenario.params.size(); ++j)
-            meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = scenario.params[j];
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, scenario.params[j]);
     }
     const std::size_t size = static_cast<std::size_t>(trelmo::Assign_Tag_Numbers(tables)) + 1;
     tables.Resize_Tags(size);
@@ -208,21 +208,18 @@ void Run(benchmark::State& state, const Scenario& scenario, bool fast_frame_end)
     auto channel = std::make_unique<CountingChannel>(std::make_unique<trelmo::SerialChannel>(
         link, platform::DeviceNameTable{}, settings, clock, *log, *modem));
     sink.channel = channel.get();
-    trelmo::TOpros_device thread({sink, clock, catalogue, settings, started, on, dir.string(), 1},
-                                 std::move(log), std::move(modem), std::move(channel));
-    thread.Number_of_Thread = 1;
-    thread.Port = link;
-    thread.Kol_Devices_In_Thread = scenario.meters;
-    thread.SET4_Thread.resize(static_cast<std::size_t>(scenario.meters) + 3);
-    thread.NomerTelefona_Thread.resize(static_cast<std::size_t>(scenario.meters) + 3);
+    trelmo::ThreadPlan plan;
+    plan.Number_of_Thread = 1;
+    plan.channel.Port = link;
     for (int r = 1; r <= scenario.meters; ++r) {
-        TSET4TM& copy = thread.SET4_Thread[r];
-        copy = tables.Meters[r];
+        TSET4TM& copy = plan.SET4_Thread.emplace_back(tables.Meters[r]);
         copy.NomerPC = r;
         copy.NomerPC_in_Thread = r;
         copy.MustGetProfil1 = scenario.profile;
     }
-    thread.Opros_avtomat = true;
+    plan.NomerTelefona_Thread.resize(plan.SET4_Thread.size());
+    trelmo::TOpros_device thread({sink, clock, catalogue, settings, started, on, dir.string(), 1},
+                                 std::move(plan), std::move(log), std::move(modem), std::move(channel));
 
     thread.Start();
     const std::optional<TimingSink::Pass> pass = sink.Wait();

@@ -24,16 +24,16 @@ inline trelmo::Tables Make_Tables(int meters, int params) {
         meter.Nachalo_Tag_OPC = n + 1;
         meter.Alarm_Tag_OPC = n + 2;
         for (int j = 1; j <= params; ++j) {
-            meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(j)] =
-                j;  // Psum, Pa, ... in catalogue order
-            meter.Num_Of_Tags_Which_IN_Opros[static_cast<std::size_t>(j)] = n + 2 + j;
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(j),
+                                                       j);  // Psum, Pa, ... in catalogue order
+            meter.Num_Of_Tags_Which_IN_Opros.Set(static_cast<std::size_t>(j), n + 2 + j);
         }
         meter.opros_ch_Tag_OPC = n + params + 3;
         meter.date_opros_ch_Tag_OPC = n + params + 4;
         n += params + 5;
     }
-    tables.Resize_Values(trelmo::Values_Size_At_Start(meters));
-    tables.Resize_Tags(trelmo::Values_Size_At_Start(meters));
+    tables.Resize_Values(static_cast<std::size_t>(n) + 1);
+    tables.Resize_Tags(static_cast<std::size_t>(n) + 1);
     const double when = *platform::EncodeDateTime({2025, 3, 5, 14, 7, 9, 0});
     for (std::size_t t = 0; t < tables.Values.size(); ++t) {
         tables.Values[t] = (t % 7 == 0 ? when : 230.0 + static_cast<double>(t % 1000) / 7.0);

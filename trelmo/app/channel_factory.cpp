@@ -7,7 +7,7 @@ namespace trelmo {
 
 ChannelFactory Real_Channels(const Settings& settings, const platform::DeviceNameTable& device_names,
                              platform::TimeSource& clock) {
-    return [settings, device_names, &clock](const ThreadChannel& thread, ExchangeLog& log,
+    return [settings, device_names, &clock](const ChannelAddress& thread, ExchangeLog& log,
                                             ModemLink& modem) -> std::unique_ptr<Channel> {
         if (thread.RTU_TCP_Thread == 1)
             return std::make_unique<TcpChannel>(thread.Host_Thread, thread.Port_Thread, settings, clock, log);

@@ -22,24 +22,16 @@ int32_t Time_Count(const TGroup_oprosa& group) {
     return std::clamp(group.Kol_Times, 0, static_cast<int32_t>(group.Times.size()) - 1);
 }
 
-// The thread's copy of global meter m, or none when the thread does not hold it.
-TSET4TM* Copy_Of(TOpros_device& thread, int32_t m, int32_t slot_in_thread) {
-    if (slot_in_thread < 1 || slot_in_thread > thread.Kol_Devices_In_Thread ||
-        Index(slot_in_thread) >= thread.SET4_Thread.size())
-        return nullptr;
-    TSET4TM& copy = thread.SET4_Thread[Index(slot_in_thread)];
-    return copy.NomerPC == m ? &copy : nullptr;
+// The thread holds global meter m in the slot, as the run bound it.
+bool Holds(const TOpros_device& thread, int32_t m, int32_t slot_in_thread) {
+    const TSET4TM* copy = thread.Meter_Copy(slot_in_thread);
+    return copy != nullptr && copy->NomerPC == m;
 }
 
-void Request_In_Thread(TOpros_device& thread, TSET4TM& copy, const TNomerTelefona& telephone) {
-    copy.Must_Opros_Data = true;
-    thread.Must_opros_thread = true;
+void Request_In_Thread(TOpros_device& thread, int32_t slot, const TNomerTelefona& telephone) {
+    thread.Request_Poll(slot);
     thread.Must_End_Opros = false;
-    for (int32_t r = 1; r <= thread.Kol_Array_nom_telef && Index(r) < thread.Array_nom_telef.size(); ++r) {
-        TGroupTelefons& number = thread.Array_nom_telef[Index(r)];
-        if (number.NomerTelefona == telephone.NomerTelefona)
-            number.Must_connect = true;
-    }
+    thread.Mark_Calls(telephone.NomerTelefona, true);
 }
 
 }  // namespace
@@ -61,9 +53,9 @@ void Start_Group_Opros(TGroup_oprosa& group, Tables& tables, RunThreads threads)
             meter.Must_Opros_Data = true;
             group.DEVs_Nums[Index(j)] = static_cast<int32_t>(m);
             group.Thread_Nums[Index(j)] = meter.Nomer_Thread_;
-            if (TOpros_device* thread = Thread_Of_Run(threads, meter.Nomer_Thread_))
-                if (TSET4TM* copy = Copy_Of(*thread, static_cast<int32_t>(m), meter.NomerPC_in_Thread))
-                    Request_In_Thread(*thread, *copy, tables.Telefony[m]);
+            TOpros_device* thread = Thread_Of_Run(threads, meter.Nomer_Thread_);
+            if (thread != nullptr && Holds(*thread, static_cast<int32_t>(m), meter.NomerPC_in_Thread))
+                Request_In_Thread(*thread, meter.NomerPC_in_Thread, tables.Telefony[m]);
             if (meter.opros_ch_Tag_OPC > 0 && Index(meter.opros_ch_Tag_OPC) < tables.Values.size())
                 tables.Values[Index(meter.opros_ch_Tag_OPC)] = 1;
         }
@@ -76,10 +68,9 @@ bool Group_Pending(const TGroup_oprosa& group, const Tables& tables, RunThreads 
         const int32_t m = group.DEVs_Nums[Index(j)];
         if (group.Thread_Nums[Index(j)] <= 0 || m < 1 || Index(m) > count)
             continue;
-        TOpros_device* thread = Thread_Of_Run(threads, group.Thread_Nums[Index(j)]);
-        const TSET4TM* copy =
-            thread ? Copy_Of(*thread, m, tables.Meters[Index(m)].NomerPC_in_Thread) : nullptr;
-        if (copy != nullptr && copy->Must_Opros_Data)
+        const TOpros_device* thread = Thread_Of_Run(threads, group.Thread_Nums[Index(j)]);
+        const int32_t slot = tables.Meters[Index(m)].NomerPC_in_Thread;
+        if (thread != nullptr && Holds(*thread, m, slot) && thread->Meter_Copy(slot)->Must_Opros_Data)
             return true;
     }
     return false;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/logfile/log_file.h"
-#include "trelmo/app/com_port_names.h"
 #include "platform/textfile/file_error.h"
 #include "platform/textfile/stale_temporaries.h"
+#include "trelmo/app/com_port_names.h"
 #include "trelmo/app/error_log.h"
 #include "trelmo/app/list_check.h"
 #include "trelmo/app/schedules.h"
@@ -27,8 +27,6 @@ namespace {
 
 // How often a wait for ending threads serves their publications and looks again.
 constexpr std::chrono::milliseconds kWaitStep{10};
-// Room the thread tables keep beyond a thread's last meter.
-constexpr std::size_t kSpareThreadSlots = 3;
 // The folder of style sheets, scripts, pictures and pages the web server serves.
 constexpr char kWebFolder[] = "web";
 
@@ -217,17 +215,11 @@ void PollingControl::Start_Opros() {
 
     {
         const auto lock = guard.Write();
-        const std::size_t size = Values_Size_At_Start(tables.Kol_SET4TM);
-        tables.Resize_Tags(size);
-        tables.Resize_Values(size);
         if (settings.Group_Read_P_I_U)
             Build_Catalogue();
-        // Meters with nearly 700 parameters each number past the usual size: the tables reach every tag.
-        const std::size_t needed = Index(Assign_Tag_Numbers(tables)) + 1;
-        if (needed > size) {
-            tables.Resize_Tags(needed);
-            tables.Resize_Values(needed);
-        }
+        const std::size_t size = Index(Assign_Tag_Numbers(tables)) + 1;
+        tables.Resize_Tags(size);
+        tables.Resize_Values(size);
         Save(ProgramFile::MeterList);
         Create_Threads();
     }
@@ -253,7 +245,7 @@ void PollingControl::Log_Failure(const std::string& message, const std::string& 
 
 void PollingControl::Create_Threads() {
     const ChannelFactory make_channel = channels_ ? channels_ : Real_Channels(settings, device_names, clock_);
-    for (const ThreadChannel& plan : Bind_Meters_To_Threads(tables)) {
+    for (const ThreadChannel& bound : Bind_Meters_To_Threads(tables)) {
         const int32_t number = Kol_Threads() + 1;
         std::unique_ptr<ExchangeLog> log;
         if (settings.Save_Obmen_v_File)
@@ -262,46 +254,13 @@ void PollingControl::Create_Threads() {
             log = std::make_unique<NullExchangeLog>();
         auto modem = std::make_unique<GsmModemLink>(modems, clock_, settings.Save_Obmen_v_File, program_dir_,
                                                     Opros_On);
-        std::unique_ptr<Channel> channel = make_channel(plan, *log, *modem);
-        auto thread =
+        std::unique_ptr<Channel> channel = make_channel(bound, *log, *modem);
+        threads_.push_back(
             std::make_unique<TOpros_device>(PollingContext{*this, clock_, Params, settings, Opros_Started,
                                                            Opros_On, program_dir_.string(), run_},
-                                            std::move(log), std::move(modem), std::move(channel));
-        thread->Number_of_Thread = number;
-        thread->Port = plan.Port;
-        thread->Port_TCP_Thread = plan.Port_TCP_Thread;
-        thread->RTU_TCP_Thread = plan.RTU_TCP_Thread;
-        thread->Host_Thread = plan.Host_Thread;
-        thread->Port_Thread = plan.Port_Thread;
-        thread->Kol_SET4TM_temp = tables.Kol_SET4TM;
-        thread->Kol_params_SET4TM_temp = kMaxParams;
-        thread->kol_Group_oprosa_temp = groups.Kol_Groups;
-        thread->SET4_Thread.resize(plan.meters.size() + kSpareThreadSlots);
-        thread->NomerTelefona_Thread.resize(plan.meters.size() + kSpareThreadSlots);
-        for (const int32_t r : plan.meters)
-            Append_Meter(*thread, r);
-        threads_.push_back(std::move(thread));
+                                            Plan_Thread(tables, bound, number, groups.Kol_Groups),
+                                            std::move(log), std::move(modem), std::move(channel)));
     }
-}
-
-void PollingControl::Append_Meter(TOpros_device& thread, int32_t r) {
-    const int32_t k = ++thread.Kol_Devices_In_Thread;
-    TSET4TM& meter = tables.Meters[Index(r)];
-    TSET4TM& copy = thread.SET4_Thread[Index(k)];
-    copy = meter;
-    copy.NomerPC = r;
-    copy.NomerPC_in_Thread = k;
-    thread.NomerTelefona_Thread[Index(k)] = tables.Telefony[Index(r)];
-    meter.Nomer_Thread_ = thread.Number_of_Thread;
-    meter.NomerPC_in_Thread = k;
-    // The meter's own tags, from its branch to its last-poll time.
-    for (int32_t tag = std::max(meter.Nachalo_Tag_OPC, 0);
-         tag <= meter.date_opros_ch_Tag_OPC && Index(tag) < tables.Tags.size(); ++tag) {
-        tables.Tags[Index(tag)].Nomer_Th = thread.Number_of_Thread;
-        tables.Tags[Index(tag)].NomerPC_in_thread = k;
-    }
-    if (!meter.Zapret_Avto_Opros)
-        thread.Opros_avtomat = true;
 }
 
 void PollingControl::Stop_Opros() {
@@ -396,7 +355,8 @@ void PollingControl::Note_Handoff(const HandoffWrite& result) {
     // A publish is tried after each block written, or once when none waited.
     if (!result.append_failure || result.written > 0) {
         const std::string published = std::string(kHandoffFolder) + "/" + kPublishedFile;
-        Note_Write(published, result.publish_failures.empty() ? std::string() : result.publish_failures.back());
+        Note_Write(published,
+                   result.publish_failures.empty() ? std::string() : result.publish_failures.back());
     }
 }
 
@@ -416,14 +376,8 @@ void PollingControl::Profile_Step(double now) {
 }
 
 void PollingControl::Request_Profiles() {
-    for (const std::unique_ptr<TOpros_device>& thread : threads_) {
-        thread->Must_opros_thread = true;
-        for (int32_t slot = 1; slot <= thread->Kol_Devices_In_Thread; ++slot) {
-            TSET4TM& copy = thread->SET4_Thread[Index(slot)];
-            copy.Must_Opros_Data = true;
-            copy.MustGetProfil1 = true;
-        }
-    }
+    for (const std::unique_ptr<TOpros_device>& thread : threads_)
+        thread->Request_Profiles();
 }
 
 void PollingControl::Exit() {

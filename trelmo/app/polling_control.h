@@ -150,7 +150,6 @@ class PollingControl final : private ValueSink {
     void Check_List(ProgramFile file, const ListRead& read);
     // Writes the file to `path`; empty when saved, else why not.
     std::string Write_File(ProgramFile file, const std::string& path);
-    void Append_Meter(TOpros_device& thread, int32_t r);
     void Groups_Step(double now);
     // Moves the run's threads to the ending ones, asking each to stop.
     void End_Run();

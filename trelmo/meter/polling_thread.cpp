@@ -31,28 +31,73 @@ constexpr int32_t kSlowExchange = 1500;  // Timeout_Obmen above it gets a pause 
 constexpr seconds kFirstOpenBackoff{1};
 constexpr seconds kLongestOpenBackoff{30};
 
+bool Any_Automatic(const std::vector<TSET4TM>& meters) {
+    return std::any_of(meters.begin() + 1, meters.end(),
+                       [](const TSET4TM& meter) { return !meter.Zapret_Avto_Opros; });
+}
+
 }  // namespace
 
-TOpros_device::TOpros_device(PollingContext context, std::unique_ptr<ExchangeLog> log,
+TOpros_device::TOpros_device(PollingContext context, ThreadPlan plan, std::unique_ptr<ExchangeLog> log,
                              std::unique_ptr<ModemLink> modem, std::unique_ptr<Channel> channel)
     : context_(std::move(context)),
+      Number_of_Thread(plan.Number_of_Thread),
+      address_(std::move(plan.channel)),
+      SET4_Thread(std::move(plan.SET4_Thread)),
+      NomerTelefona_Thread(std::move(plan.NomerTelefona_Thread)),
+      first_call_item_((plan.Kol_SET4TM_temp + 1) * plan.Kol_params_SET4TM_temp + plan.kol_Group_oprosa_temp),
+      Opros_avtomat_(!SET4_Thread.empty() && Any_Automatic(SET4_Thread)),
       log_(std::move(log)),
       modem_(std::move(modem)),
-      channel_(std::move(channel)) {}
+      channel_(std::move(channel)) {
+    if (SET4_Thread.empty() || NomerTelefona_Thread.size() != SET4_Thread.size())
+        throw std::logic_error("polling thread planned without a telephone copy for each meter slot");
+    Array_nom_telef = Make_Telef_List(NomerTelefona_Thread, Kol_Devices_In_Thread());
+}
 
 TOpros_device::~TOpros_device() {
     Terminate();
     Join();
 }
 
+const TSET4TM* TOpros_device::Meter_Copy(int32_t slot) const {
+    if (slot < 1 || slot > Kol_Devices_In_Thread())
+        return nullptr;
+    return &SET4_Thread[static_cast<std::size_t>(slot)];
+}
+
+const std::string& TOpros_device::Telephone_Number(int32_t slot) const {
+    static const std::string none;
+    return Meter_Copy(slot) ? NomerTelefona_Thread[static_cast<std::size_t>(slot)].NomerTelefona : none;
+}
+
+void TOpros_device::Request_Poll(int32_t slot) {
+    if (Meter_Copy(slot) == nullptr)
+        return;
+    SET4_Thread[static_cast<std::size_t>(slot)].Must_Opros_Data = true;
+    Must_opros_thread = true;
+}
+
+void TOpros_device::Withdraw_Poll(int32_t slot) {
+    if (Meter_Copy(slot) != nullptr)
+        SET4_Thread[static_cast<std::size_t>(slot)].Must_Opros_Data = false;
+}
+
+void TOpros_device::Mark_Calls(const std::string& NomerTelefona, bool connect) {
+    for (std::size_t r = 1; r < Array_nom_telef.size(); ++r)
+        if (Array_nom_telef[r].NomerTelefona == NomerTelefona)
+            Array_nom_telef[r].Must_connect = connect;
+}
+
+void TOpros_device::Request_Profiles() {
+    Must_opros_thread = true;
+    for (std::size_t slot = 1; slot < SET4_Thread.size(); ++slot) {
+        SET4_Thread[slot].Must_Opros_Data = true;
+        SET4_Thread[slot].MustGetProfil1 = true;
+    }
+}
+
 void TOpros_device::Start() {
-    const auto slots = static_cast<std::size_t>(Kol_Devices_In_Thread);
-    if (SET4_Thread.size() <= slots || NomerTelefona_Thread.size() <= slots)
-        throw std::logic_error("polling thread started with fewer meter slots than meters");
-    // Built once: the telephone copies do not change during a run, and other threads set Must_connect
-    // in these groups while the thread runs.
-    Array_nom_telef = Make_Telef_List(NomerTelefona_Thread, Kol_Devices_In_Thread);
-    Kol_Array_nom_telef = static_cast<int32_t>(Array_nom_telef.size()) - 1;
     finished_ = false;
     thread_ = std::thread([this] {
         try {
@@ -77,18 +122,18 @@ void TOpros_device::Join() {
 void TOpros_device::Run() {
     Write_Stamped_Line(*log_, context_.clock, " Start Thread ");
     channel_->Start();
-    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread; ++slot)
+    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread(); ++slot)
         for (TE_z& e : SET4_Thread[slot].E_z)
             e.Flag = 0;
     for (int i = 0; i < kStartGateChecks && !context_.Opros_Started && !Terminated(); ++i)
         context_.clock.Sleep(kPauseStep);
-    if (!Opros_avtomat)
+    if (!Opros_avtomat_)
         All_DEVs_opros_po_zaprosu = true;
     Answer.Alarm = false;
 
     Bind_Modem();
     modem_->Begin_Session(nomer_gsm_modem);
-    if (nomer_gsm_modem != 0 && modem_->Calls_Several_Numbers(nomer_gsm_modem) && Kol_Devices_In_Thread > 0)
+    if (nomer_gsm_modem != 0 && modem_->Calls_Several_Numbers(nomer_gsm_modem) && Kol_Devices_In_Thread() > 0)
         Tek_Nomer_telefona = NomerTelefona_Thread[1].NomerTelefona;
     connect_GSM = true;
 
@@ -106,15 +151,15 @@ void TOpros_device::Run() {
 }
 
 void TOpros_device::Cycle() {
-    if (!Opros_avtomat)
+    if (!Opros_avtomat_)
         All_DEVs_opros_po_zaprosu = true;
     Bind_Modem();
     modem_->Check_Registration(Modem_Call());
     Tekush_Nomer = 1;
-    if (Kol_Devices_In_Thread > 0 && Open_Channel())
+    if (Kol_Devices_In_Thread() > 0 && Open_Channel())
         channel_->Setup_Port(SET4_Thread[1]);  // a failure shows at the meter's own poll
 
-    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread; ++slot)
+    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread(); ++slot)
         if (SET4_Thread[slot].Must_Opros_Data)
             Must_opros_thread = true;
     if (!All_DEVs_opros_po_zaprosu || Must_opros_thread) {
@@ -137,7 +182,7 @@ bool TOpros_device::Open_Channel() {
     }
     if (open_backoff_ > milliseconds::zero()) {
         open_backoff_ = milliseconds::zero();
-        Write_Stamped_Line(*log_, context_.clock, " Порт " + Port + " открыт ");
+        Write_Stamped_Line(*log_, context_.clock, " Порт " + address_.Port + " открыт ");
     }
     return true;
 }
@@ -146,9 +191,9 @@ void TOpros_device::Back_Off_After_Failed_Open() {
     open_failed_ = false;
     if (open_backoff_ == milliseconds::zero()) {
         // Said once for the whole outage, not at every attempt.
-        const std::string text = " Порт " + Port + " не открывается (" + channel_->Open_Error() +
-                                 "), повтор через " + std::to_string(kFirstOpenBackoff.count()) +
-                                 ".." + std::to_string(kLongestOpenBackoff.count()) + " с ";
+        const std::string text = " Порт " + address_.Port + " не открывается (" + channel_->Open_Error() +
+                                 "), повтор через " + std::to_string(kFirstOpenBackoff.count()) + ".." +
+                                 std::to_string(kLongestOpenBackoff.count()) + " с ";
         Write_Stamped_Line(*log_, context_.clock, text);
         std::fprintf(stderr, "Thread%d:%s\n", Number_of_Thread, text.c_str());
         open_backoff_ = kFirstOpenBackoff;
@@ -159,7 +204,7 @@ void TOpros_device::Back_Off_After_Failed_Open() {
 }
 
 void TOpros_device::Bind_Modem() {
-    nomer_gsm_modem = modem_->Find_Modem(Port, Number_of_Thread);
+    nomer_gsm_modem = modem_->Find_Modem(address_.Port, Number_of_Thread);
 }
 
 ModemCall TOpros_device::Modem_Call() {
@@ -176,7 +221,7 @@ ModemCall TOpros_device::Modem_Call() {
 void TOpros_device::Direct_Pass() {
     modem_->Check_Registration(Modem_Call());
     connect_GSM = modem_->Dial(Modem_Call());
-    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread && !Terminated(); ++slot) {
+    for (int32_t slot = 1; slot <= Kol_Devices_In_Thread() && !Terminated(); ++slot) {
         Pause(milliseconds(1));
         thread_GSM_Alarm = false;
         Poll_Slot(slot);
@@ -186,8 +231,8 @@ void TOpros_device::Direct_Pass() {
 }
 
 void TOpros_device::Telephone_Pass() {
-    const int32_t first_item = (Kol_SET4TM_temp + 1) * Kol_params_SET4TM_temp + kol_Group_oprosa_temp;
-    for (int32_t r = 1; r <= Kol_Array_nom_telef && !Terminated(); ++r) {
+    const auto groups = static_cast<int32_t>(Array_nom_telef.size()) - 1;
+    for (int32_t r = 1; r <= groups && !Terminated(); ++r) {
         TGroupTelefons& group = Array_nom_telef[r];
         const TSET4TM& first_meter = SET4_Thread[group.arr[1]];
         group.Must_connect = false;
@@ -206,7 +251,7 @@ void TOpros_device::Telephone_Pass() {
             connect_GSM = modem_->Dial(Modem_Call());
             channel_->Set_Timeouts(TimeoutMode::Meter, first_meter);
         }
-        Out_Value(first_item + r, connect_GSM ? 0 : 1, group.Nomer_in_OPC, 0);
+        Out_Value(first_call_item_ + r, connect_GSM ? 0 : 1, group.Nomer_in_OPC, 0);
 
         for (int32_t k = 1; k <= group.Kol_dev_on_telefon && !Terminated(); ++k) {
             Pause(milliseconds(1));
@@ -242,7 +287,6 @@ void TOpros_device::Opros_Dev() {
     channel_->Set_Timeout_Profil(0);
     Out_Value(OprosChParam, 1, meter.opros_ch_Tag_OPC, 0);
 
-    meter.Oproshen.fill(false);
     TypParOproshen.fill(false);
     Answer.Alarm = true;
     if (!Open_Channel() || !channel_->Setup_Port(meter)) {
@@ -319,9 +363,7 @@ std::string TOpros_device::Exchange(const std::string& request) {
 }
 
 void TOpros_device::Out_Value(int32_t GlobNomerPerem, double value, int32_t tag, int32_t selection_index) {
-    const bool has_copy = Tekush_Nomer >= 1 && Tekush_Nomer <= Kol_Devices_In_Thread &&
-                          static_cast<std::size_t>(Tekush_Nomer) < SET4_Thread.size();
-    const TSET4TM* copy = has_copy ? &SET4_Thread[static_cast<std::size_t>(Tekush_Nomer)] : nullptr;
+    const TSET4TM* copy = Meter_Copy(Tekush_Nomer);
     const PublishResult result = context_.sink.Publish(
         Publication{Publisher(), Tekush_Nomer, copy, GlobNomerPerem, value, tag, selection_index, Answer});
     for (const int32_t L : result.filled)

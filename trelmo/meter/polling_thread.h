@@ -1,8 +1,8 @@
 #pragma once
-// A polling thread: one per channel (a serial port, or an IP address and TCP port). It walks its
-// copies of the channel's meters, sends the link check and one request per selected parameter,
-// publishes every value through the ValueSink, serves power profile requests between meters and
-// drives the modem calls for meters behind a GSM modem.
+// A polling thread: one per channel (a serial port, or an IP address and TCP port), made from the
+// plan of its run. It walks its copies of the channel's meters, sends the link check and one request
+// per selected parameter, publishes every value through the ValueSink, serves power profile
+// requests between meters and drives the modem calls for meters behind a GSM modem.
 
 #include <array>
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "trelmo/meter/exchange_log.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/profile_records.h"
+#include "trelmo/meter/thread_plan.h"
 #include "trelmo/meter/value_sink.h"
 #include "trelmo/model/catalogue.h"
 #include "trelmo/model/meter_record.h"
@@ -45,14 +46,14 @@ class TOpros_device {
   public:
     // The log, the modem link and the channel belong to the thread. The channel may keep references
     // to the other two: it is destroyed first. Pass a do-nothing log when exchange logging is off.
-    TOpros_device(PollingContext context, std::unique_ptr<ExchangeLog> log, std::unique_ptr<ModemLink> modem,
-                  std::unique_ptr<Channel> channel);
+    TOpros_device(PollingContext context, ThreadPlan plan, std::unique_ptr<ExchangeLog> log,
+                  std::unique_ptr<ModemLink> modem, std::unique_ptr<Channel> channel);
     // Stops and joins a thread still running.
     ~TOpros_device();
     TOpros_device(const TOpros_device&) = delete;
     TOpros_device& operator=(const TOpros_device&) = delete;
 
-    // Launches the thread. Fill the fields below first; they are not to be resized afterwards.
+    // Launches the thread.
     void Start();
     // Asks the thread to stop and returns at once. The thread notices it between requests and within
     // every pause, so it ends within a few seconds plus one exchange.
@@ -65,40 +66,34 @@ class TOpros_device {
     // Names the thread's publications.
     PublisherId Publisher() const { return {Number_of_Thread, context_.run}; }
 
-    // Filled by the creator before Start().
-    int32_t Number_of_Thread = 0;
-    std::string Port;  // channel text: serial device or IP address
-    int32_t Port_TCP_Thread = 0;
-    int32_t RTU_TCP_Thread = 0;  // 1: TCP channel
-    std::string Host_Thread;
-    int32_t Port_Thread = 0;
-    std::vector<TSET4TM> SET4_Thread;                  // meter copies in slots 1..Kol_Devices_In_Thread
-    std::vector<TNomerTelefona> NomerTelefona_Thread;  // telephone copies, same slots
-    int32_t Kol_Devices_In_Thread = 0;
-    int32_t Kol_SET4TM_temp = 0;
-    int32_t Kol_params_SET4TM_temp = kMaxParams;
-    int32_t kol_Group_oprosa_temp = 0;
-    bool Opros_avtomat = false;  // some meter of the thread allows automatic polling
+    int32_t Number() const { return Number_of_Thread; }
+    const ChannelAddress& Address() const { return address_; }
+    int32_t Kol_Devices_In_Thread() const { return static_cast<int32_t>(SET4_Thread.size()) - 1; }
+    // The copy in a slot 1..Kol_Devices_In_Thread, or none. Other threads may read only the fields
+    // fixed for the run and the request flags.
+    const TSET4TM* Meter_Copy(int32_t slot) const;
+    // The telephone number of a slot's meter; empty for a direct line or a slot out of range.
+    const std::string& Telephone_Number(int32_t slot) const;
+    // Telephone groups in slots 1..: fixed for the run but for their Must_connect flags.
+    const std::vector<TGroupTelefons>& Telephone_Groups() const { return Array_nom_telef; }
+    // Some meter of the thread allows automatic polling.
+    bool Opros_avtomat() const { return Opros_avtomat_; }
+    // On-request mode: the thread polls only meters asked for. The thread's own; read it from
+    // another thread only once this one has ended.
+    bool On_Request() const { return All_DEVs_opros_po_zaprosu; }
 
-    // Request flags, set by other threads.
+    // Requests from other threads: single flag stores, no lock. A slot out of range is ignored.
+    // Asks for a poll of a slot's meter.
+    void Request_Poll(int32_t slot);
+    // Withdraws the request for a slot's meter.
+    void Withdraw_Poll(int32_t slot);
+    // Marks or unmarks the calls to `NomerTelefona` for the next pass.
+    void Mark_Calls(const std::string& NomerTelefona, bool connect);
+    // A poll and a profile download from every meter of the thread.
+    void Request_Profiles();
+
     std::atomic<bool> Must_opros_thread{false};
     std::atomic<bool> Must_End_Opros{false};
-
-    bool All_DEVs_opros_po_zaprosu = false;  // on-request mode
-
-    // Modem call state.
-    int32_t nomer_gsm_modem = 0;
-    // Telephone groups in slots 1..Kol_Array_nom_telef, built by Start() and fixed for the run, so
-    // other threads may set Must_connect while the thread runs.
-    std::vector<TGroupTelefons> Array_nom_telef;
-    int32_t Kol_Array_nom_telef = 0;
-    std::string Tek_Nomer_telefona;
-    std::string Tek_Stroka_inicializ;
-    bool connect_GSM = false;
-    bool thread_GSM_Alarm = false;
-
-    // Power profile of the meter being downloaded.
-    ProfileRecords Profil;
 
   private:
     void Run();
@@ -123,12 +118,30 @@ class TOpros_device {
     void Pause_Between_Passes();
 
     PollingContext context_;
+    const int32_t Number_of_Thread;
+    const ChannelAddress address_;
+    // Meter and telephone copies in slots 1..Kol_Devices_In_Thread; the set is fixed for the run.
+    std::vector<TSET4TM> SET4_Thread;
+    const std::vector<TNomerTelefona> NomerTelefona_Thread;
+    const int32_t first_call_item_;  // the telephone items are numbered from it + 1
+    const bool Opros_avtomat_;
+    // Built once: other threads set Must_connect in these groups while the thread runs.
+    std::vector<TGroupTelefons> Array_nom_telef;
+
     // State of the cycle.
+    bool All_DEVs_opros_po_zaprosu = false;
+    int32_t nomer_gsm_modem = 0;
+    std::string Tek_Nomer_telefona;
+    std::string Tek_Stroka_inicializ;
+    bool connect_GSM = false;
+    bool thread_GSM_Alarm = false;
     int32_t Tekush_Nomer = 0;
     bool Main_Alarm = false;  // the link check of the current meter failed
     AnswerState Answer;       // sr, Alarm, FlagError, New_String_ValueInThread, E_peresch
     // Catalogue entries already filled in this meter's poll by a group answer.
     std::array<bool, kMaxParams + 1> TypParOproshen{};
+    // Power profile of the meter being downloaded.
+    ProfileRecords Profil;
     std::unique_ptr<ExchangeLog> log_;
     std::unique_ptr<ModemLink> modem_;
     std::unique_ptr<Channel> channel_;

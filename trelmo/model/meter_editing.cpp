@@ -69,11 +69,13 @@ std::string Meter_Name_Or_Default(const std::string& text, bool added, int32_t K
 
 bool Add_Selected_Param(TSET4TM& meter, int32_t number) {
     const int32_t count = SelectedCount(meter);
-    const auto begin = meter.Numbers_Of_Params_Which_IN_Opros.begin() + 1;
-    if (count >= kMaxParams || std::find(begin, begin + count, number) != begin + count)
+    if (count >= kMaxParams)
         return false;
+    for (int32_t j = 1; j <= count; ++j)
+        if (meter.Numbers_Of_Params_Which_IN_Opros[Index(j)] == number)
+            return false;
     meter.Kol_Params = count + 1;
-    meter.Numbers_Of_Params_Which_IN_Opros[Index(count + 1)] = number;
+    meter.Numbers_Of_Params_Which_IN_Opros.Set(Index(count + 1), number);
     return true;
 }
 
@@ -81,7 +83,8 @@ void Remove_Selected_Param(TSET4TM& meter, int32_t j) {
     const int32_t count = SelectedCount(meter);
     if (j < 1 || j > count)
         return;
-    meter.Numbers_Of_Params_Which_IN_Opros[Index(j)] = meter.Numbers_Of_Params_Which_IN_Opros[Index(count)];
+    meter.Numbers_Of_Params_Which_IN_Opros.Set(Index(j),
+                                               meter.Numbers_Of_Params_Which_IN_Opros[Index(count)]);
     meter.Kol_Params = count - 1;
 }
 

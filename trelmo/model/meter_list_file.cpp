@@ -90,7 +90,7 @@ bool ReadMeter(LineReader& in, Slot slot) {
         int32_t number = 0;
         ok = in.Read(number) && (InCatalogue(number) || in.Fail(LineFault::OutOfRange));
         if (ok)
-            meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(++read)] = number;
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(++read), number);
     }
     meter.Kol_Params = read;
     return ok;
@@ -170,7 +170,9 @@ MeterListLoad Load_Cfg(Tables& tables, const std::string& path) {
         tables.Telefony = std::move(phones);
         tables.Resize_Meters(count);
     }
-    tables.Resize_Values(Values_Size_After_Load(tables.Kol_SET4TM));
+    // The new list's tags are numbered when polling starts; until then the values of the tags
+    // numbered last stay reachable.
+    tables.Resize_Values(tables.Tags.size());
     return result;
 }
 

@@ -20,13 +20,14 @@ struct MeterListLoad : ListRead {
     int32_t passwords_lost = 0;  // protected passwords that could not be opened; they load as five blanks
 };
 
-// When the file exists and can be read, it replaces the meter list (Meters and Telefony, Kol_SET4TM + 2 slots) with
-// what it holds. Reading stops silently at the first line that is missing or does not hold its
+// When the file exists and can be read, it replaces the meter list (Meters and Telefony, Kol_SET4TM + 2
+// slots) with what it holds. Reading stops silently at the first line that is missing or does not hold its
 // value, keeping the meters read so far; a meter cut short keeps the fields and the selected
 // parameters read before the fault. A count outside 0..kMaxMeters, a Kol_Params outside
 // 0..kMaxParams and a catalogue number outside 0..kMaxParams are faults too. The port names
 // "Com1:".."Com9:" load as "\\.\COM1".."\\.\COM9". Whether or not the file existed, Values and
-// StrValues are then sized for the meter count.
+// StrValues are then sized to the tag table: the loaded meters' tags are numbered when polling
+// starts.
 MeterListLoad Load_Cfg(Tables& tables, const std::string& path);
 
 enum class MeterListSave {

@@ -2,8 +2,11 @@
 // The meter record and the limits of its selection lists.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "trelmo/model/request_flag.h"
 
@@ -18,8 +21,25 @@ struct TE_z {
     double Value = 0;
 };
 
-// One meter. Arrays are indexed from 1 as the files and tag numbering count them; index 0 is unused
-// (except in Oproshen, which runs 0..700).
+// A per-selection array 1..kMaxParams (index 0 unused) that holds storage only up to the highest
+// index set: a meter of 50 parameters does not carry 700 entries in each of its copies. Entries
+// never set read as 0. Reading never changes it, so readers on other threads see a stable list.
+class SelectionList {
+  public:
+    int32_t operator[](std::size_t j) const { return j < entries_.size() ? entries_[j] : 0; }
+    void Set(std::size_t j, int32_t value) {
+        if (j > static_cast<std::size_t>(kMaxParams))
+            throw std::out_of_range("selection index above 700");
+        if (j >= entries_.size())
+            entries_.resize(j + 1);
+        entries_[j] = value;
+    }
+
+  private:
+    std::vector<int32_t> entries_;
+};
+
+// One meter. Arrays are indexed from 1 as the files and tag numbering count them; index 0 is unused.
 struct TSET4TM {
     std::string Name;
     std::string Node;
@@ -37,8 +57,8 @@ struct TSET4TM {
     uint8_t Adress = 0;
     int32_t Kol_Params = 0;
     std::string Password = "     ";
-    std::array<int32_t, kMaxParams + 1> Numbers_Of_Params_Which_IN_Opros{};
-    std::array<int32_t, kMaxParams + 1> Num_Of_Tags_Which_IN_Opros{};
+    SelectionList Numbers_Of_Params_Which_IN_Opros;
+    SelectionList Num_Of_Tags_Which_IN_Opros;
     int32_t Nachalo_Tag_OPC = 0;
     int32_t Alarm_Tag_OPC = 0;
     int32_t opros_ch_Tag_OPC = 0;
@@ -57,7 +77,6 @@ struct TSET4TM {
     bool MustZachPar = false;
     RequestFlag MustGetProfil1;  // set by the main thread in a polling thread's copy
     bool MustGetProfil2 = false;
-    std::array<bool, kMaxParams + 1> Oproshen{};
     std::array<TE_z, 5> E_z{};
     bool Must_sync_Time = false;
     bool download_Profil_N_2 = false;

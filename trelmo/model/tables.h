@@ -13,23 +13,16 @@
 
 namespace trelmo {
 
-// Value tables are sized n * 700 + 3400 after the meter list is loaded...
-inline std::size_t Values_Size_After_Load(int32_t meters) {
-    return static_cast<std::size_t>(meters) * kMaxParams + 3400;
-}
-// ...and n * 700 + 2000 (as is the tag table) when polling starts.
-inline std::size_t Values_Size_At_Start(int32_t meters) {
-    return static_cast<std::size_t>(meters) * kMaxParams + 2000;
-}
-
 struct Tables {
     int32_t Kol_SET4TM = 0;
     // Meters in slots 1..Kol_SET4TM; slot 0 and the last slot are spare.
     std::vector<TSET4TM> Meters = std::vector<TSET4TM>(2);
     std::vector<TNomerTelefona> Telefony = std::vector<TNomerTelefona>(2);
+    // Indexed by tag number, 0 up to the last number given (a meter takes its selected parameters
+    // plus five): sized by the tags numbered, not by 700 per meter.
     std::vector<double> Values;
     std::vector<std::string> StrValues;
-    std::vector<TIndent> Tags;  // the tag table, indexed by tag number
+    std::vector<TIndent> Tags;  // the tag table
     TSET4TM Spare;              // scratch record for reordering
 
     // Meters and Telefony get count + 2 slots; records beyond the new count are dropped.

@@ -18,7 +18,7 @@ int32_t Assign_Tag_Numbers(Tables& tables) {
         meter.Nachalo_Tag_OPC = n + 1;
         meter.Alarm_Tag_OPC = n + 2;
         for (int32_t j = 1; j <= selected; ++j)
-            meter.Num_Of_Tags_Which_IN_Opros[static_cast<std::size_t>(j)] = n + 2 + j;
+            meter.Num_Of_Tags_Which_IN_Opros.Set(static_cast<std::size_t>(j), n + 2 + j);
         meter.opros_ch_Tag_OPC = n + selected + 3;
         meter.date_opros_ch_Tag_OPC = n + selected + 4;
         n += selected + 5;

@@ -31,7 +31,7 @@ bool ReadMeterValues(LineReader& in, Tables& tables, TSET4TM& meter) {
             return false;
         if (number < 0 || number > kMaxParams || !HasTag(tables, tag))
             return false;
-        meter.Numbers_Of_Params_Which_IN_Opros[Index(j)] = number;
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(Index(j), number);
         tables.Values[Index(tag)] = value;
         tables.Tags[Index(tag)].Quality = quality;
     }

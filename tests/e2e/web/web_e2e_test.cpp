@@ -113,7 +113,7 @@ TSET4TM Simulated_Meter(const std::string& name, const std::string& rus_name, co
     meter.PortTCP = port;
     meter.Kol_Params = static_cast<int32_t>(params.size());
     for (std::size_t j = 0; j < params.size(); ++j)
-        meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = params[j];
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, params[j]);
     return meter;
 }
 

@@ -20,31 +20,23 @@ class GroupScheduleTest : public ::testing::Test {
     void SetUp() override {
         testing::Set_Meters(tables, {Meter("A", "COM1", {17}), Meter("B", "COM1"), Meter("A", "COM2")});
         tables.Telefony[2].NomerTelefona = "+79001234567";
-        tables.Resize_Values(Values_Size_At_Start(3));
         testing::NumberTags(tables);
-        threads.push_back(testing::Make_Idle_Thread(context, 1, 2));
-        threads.push_back(testing::Make_Idle_Thread(context, 2, 1));
-        Bind(1, 1, 1);
-        Bind(2, 1, 2);
-        Bind(3, 2, 1);
-        TOpros_device& first = *threads[0];
-        first.Array_nom_telef.resize(3);
-        first.Array_nom_telef[1].NomerTelefona = "";
-        first.Array_nom_telef[2].NomerTelefona = "+79001234567";
-        first.Kol_Array_nom_telef = 2;
+        // Bound as a run binds them: the copies know their global slots.
+        std::vector<TSET4TM> copies;
+        for (int32_t m = 1; m <= 3; ++m) {
+            TSET4TM& meter = tables.Meters[static_cast<std::size_t>(m)];
+            meter.Nomer_Thread_ = m < 3 ? 1 : 2;
+            meter.NomerPC_in_Thread = m < 3 ? m : 1;
+            copies.push_back(meter);
+            copies.back().NomerPC = m;
+        }
+        threads.push_back(testing::Make_Idle_Thread(
+            context, testing::Plan_Of(1, {copies[0], copies[1]}, {tables.Telefony[1], tables.Telefony[2]})));
+        threads.push_back(testing::Make_Idle_Thread(context, testing::Plan_Of(2, {copies[2]})));
     }
 
-    void Bind(int32_t m, int32_t thread, int32_t k) {
-        TSET4TM& meter = tables.Meters[static_cast<std::size_t>(m)];
-        meter.Nomer_Thread_ = thread;
-        meter.NomerPC_in_Thread = k;
-        TSET4TM& copy = Copy(thread, k);
-        copy = meter;
-        copy.NomerPC = m;
-    }
-
-    TSET4TM& Copy(int32_t thread, int32_t k) {
-        return threads[static_cast<std::size_t>(thread - 1)]->SET4_Thread[static_cast<std::size_t>(k)];
+    const TSET4TM& Copy(int32_t thread, int32_t k) const {
+        return *threads[static_cast<std::size_t>(thread - 1)]->Meter_Copy(k);
     }
 
     static TGroup_oprosa Group(std::vector<std::string> names, std::vector<std::string> times = {"08:00"}) {
@@ -86,8 +78,8 @@ TEST_F(GroupScheduleTest, StartRequestsEveryNamedMeterInRecordCopyAndThread) {
     EXPECT_TRUE(threads[0]->Must_opros_thread);
     EXPECT_TRUE(threads[1]->Must_opros_thread);
     EXPECT_FALSE(threads[0]->Must_End_Opros);
-    EXPECT_TRUE(threads[0]->Array_nom_telef[2].Must_connect);  // B's number
-    EXPECT_TRUE(threads[0]->Array_nom_telef[1].Must_connect);  // A's (empty) number
+    EXPECT_TRUE(threads[0]->Telephone_Groups()[2].Must_connect);  // B's number
+    EXPECT_TRUE(threads[0]->Telephone_Groups()[1].Must_connect);  // A's (empty) number
     // The last meter of a shared name is the one remembered.
     EXPECT_EQ(group.DEVs_Nums, (std::vector<int32_t>{0, 2, 3, 0}));
     EXPECT_EQ(group.Thread_Nums, (std::vector<int32_t>{0, 1, 2, 0}));
@@ -99,11 +91,11 @@ TEST_F(GroupScheduleTest, FinishesAtTheTickAfterTheThreadsClearedTheirCopies) {
     Group_Step(group, tables, threads, outside_window);
     EXPECT_TRUE(group.Must_opros);
 
-    Copy(1, 2).Must_Opros_Data = false;  // B polled
+    threads[0]->Withdraw_Poll(2);  // B polled
     Group_Step(group, tables, threads, outside_window);
     EXPECT_TRUE(group.Must_opros);
 
-    Copy(2, 1).Must_Opros_Data = false;  // the remembered "A" polled
+    threads[1]->Withdraw_Poll(1);  // the remembered "A" polled
     Group_Step(group, tables, threads, outside_window);
     EXPECT_FALSE(group.Must_opros);
 }

@@ -27,7 +27,7 @@ using testing::Meter;
 constexpr int32_t kEnergy = 17;
 
 ChannelFactory Silent_Channels() {
-    return [](const ThreadChannel&, ExchangeLog&, ModemLink&) {
+    return [](const ChannelAddress&, ExchangeLog&, ModemLink&) {
         return std::make_unique<testing::SilentChannel>();
     };
 }

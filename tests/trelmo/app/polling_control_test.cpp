@@ -62,11 +62,13 @@ TEST_F(PollingControlTest, StartUpWithMetersStartsPollingWithTagsNotReadButEachM
     EXPECT_TRUE(control->Opros_On);
     EXPECT_TRUE(control->Opros_Started);
     EXPECT_EQ(control->Kol_Threads(), 1);
-    ASSERT_EQ(control->tables.Tags.size(), 2u * 700 + 2000);
+    // Sized by the tags numbered: one past M2's last-poll time.
+    ASSERT_EQ(control->tables.Tags.size(), 715u);
+    EXPECT_EQ(control->tables.Values.size(), 715u);
     EXPECT_EQ(control->tables.Meters[2].Nachalo_Tag_OPC, 708);
     for (const int32_t tag : {702, 705, 706, 709, 712, 713})
         EXPECT_EQ(Quality(tag), kQualityGood) << tag;
-    for (const int32_t tag : {0, 701, 703, 704, 707, 708, 710, 711, 714, 3399})
+    for (const int32_t tag : {0, 701, 703, 704, 707, 708, 710, 711, 714})
         EXPECT_EQ(Quality(tag), kQualityNotRead) << tag;
 }
 
@@ -93,19 +95,17 @@ TEST_F(PollingControlTest, StartOprosBindsCopiesAndRecordsAndStampsEachMetersOwn
     ASSERT_EQ(channels.made->size(), 4u);
     EXPECT_EQ((*channels.made)[2].Host_Thread, "10.0.0.5");
     for (int32_t n = 1; n <= 4; ++n)
-        EXPECT_EQ(Thread(n).Number_of_Thread, n);
+        EXPECT_EQ(Thread(n).Number(), n);
     TOpros_device& com3 = Thread(1);
-    EXPECT_EQ(com3.Kol_Devices_In_Thread, 3);
-    EXPECT_EQ(com3.SET4_Thread[3].Name, "E");
-    EXPECT_EQ(com3.SET4_Thread[3].NomerPC, 5);
-    EXPECT_EQ(com3.SET4_Thread[3].NomerPC_in_Thread, 3);
-    EXPECT_EQ(com3.NomerTelefona_Thread[3].NomerTelefona, "+7900");
-    EXPECT_TRUE(com3.Opros_avtomat);
-    EXPECT_FALSE(Thread(2).Opros_avtomat);  // its only meter is polled on request
-    EXPECT_EQ(Thread(3).Host_Thread, "10.0.0.5");
-    EXPECT_EQ(Thread(4).Port_Thread, 32101);
-    EXPECT_EQ(Thread(4).kol_Group_oprosa_temp, 0);
-    EXPECT_EQ(Thread(4).Kol_SET4TM_temp, 6);
+    ASSERT_EQ(com3.Kol_Devices_In_Thread(), 3);
+    EXPECT_EQ(com3.Meter_Copy(3)->Name, "E");
+    EXPECT_EQ(com3.Meter_Copy(3)->NomerPC, 5);
+    EXPECT_EQ(com3.Meter_Copy(3)->NomerPC_in_Thread, 3);
+    EXPECT_EQ(com3.Telephone_Number(3), "+7900");
+    EXPECT_TRUE(com3.Opros_avtomat());
+    EXPECT_FALSE(Thread(2).Opros_avtomat());  // its only meter is polled on request
+    EXPECT_EQ(Thread(3).Address().Host_Thread, "10.0.0.5");
+    EXPECT_EQ(Thread(4).Address().Port_Thread, 32101);
 
     const TSET4TM& e = control->tables.Meters[5];
     EXPECT_EQ(e.Nomer_Thread_, 1);
@@ -135,7 +135,7 @@ TEST_F(PollingControlTest, ExchangeLogFilesOnlyWithExchangeLoggingOn) {
 }
 
 TEST_F(PollingControlTest, TablesReachTheTagsOfMetersWithManyParameters) {
-    // 705 numbers a meter run past the 700 a meter the tables are sized for.
+    // 705 numbers a meter: the tables reach the last of them.
     const std::vector<TSET4TM> meters(270, Meter("A", "COM1", std::vector<int32_t>(700, kEnergy)));
     testing::Set_Meters(control->tables, meters);
     control->Opros_On = true;
@@ -154,10 +154,11 @@ TEST_F(PollingControlTest, PublicationsOfAThreadOutsideTheCurrentRunAreDropped) 
 
     // Same number and the same meter copy, but not a thread of this run.
     testing::IdleThreadContext context;
-    std::unique_ptr<TOpros_device> stranger = testing::Make_Idle_Thread(context, 1, 1);
+    std::unique_ptr<TOpros_device> stranger =
+        testing::Make_Idle_Thread(context, testing::Plan_Of(1, {control->tables.Meters[1]}));
     const AnswerState answer;
     const auto alarm_of = [&](PublisherId from, double value) {
-        return Publication{from, 1, &Thread(1).SET4_Thread[1], 0, value, alarm, 0, answer};
+        return Publication{from, 1, Thread(1).Meter_Copy(1), 0, value, alarm, 0, answer};
     };
     const auto alarm_value = [&] { return control->tables.Values[static_cast<std::size_t>(alarm)]; };
     control->Store(alarm_of(stranger->Publisher(), 1.0));
@@ -219,9 +220,9 @@ TEST_F(PollingControlTest, ProfileScheduleRequestsEveryCopyOfTheRunOnly) {
     control->Profile_Step(Ole(2024, 3, 15, 6, 0, 10));
     for (const auto& thread : control->Threads()) {
         EXPECT_TRUE(thread->Must_opros_thread);
-        for (int32_t k = 1; k <= thread->Kol_Devices_In_Thread; ++k) {
-            EXPECT_TRUE(thread->SET4_Thread[static_cast<std::size_t>(k)].MustGetProfil1);
-            EXPECT_TRUE(thread->SET4_Thread[static_cast<std::size_t>(k)].Must_Opros_Data);
+        for (int32_t k = 1; k <= thread->Kol_Devices_In_Thread(); ++k) {
+            EXPECT_TRUE(thread->Meter_Copy(k)->MustGetProfil1);
+            EXPECT_TRUE(thread->Meter_Copy(k)->Must_Opros_Data);
         }
     }
 

@@ -19,6 +19,7 @@
 #include "trelmo/app/channel_factory.h"
 #include "trelmo/app/main_thread_call.h"
 #include "trelmo/model/meter_record.h"
+#include "trelmo/model/tables.h"
 
 namespace trelmo::testing {
 
@@ -98,10 +99,10 @@ class ParkedChannel final : public Channel {
 // Channels whose threads wait at the gate before their first step; records the channels asked for.
 struct ParkedChannels {
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::shared_ptr<std::vector<ThreadChannel>> made = std::make_shared<std::vector<ThreadChannel>>();
+    std::shared_ptr<std::vector<ChannelAddress>> made = std::make_shared<std::vector<ChannelAddress>>();
 
     ChannelFactory Factory() const {
-        return [gate = gate, made = made](const ThreadChannel& plan, ExchangeLog&, ModemLink&) {
+        return [gate = gate, made = made](const ChannelAddress& plan, ExchangeLog&, ModemLink&) {
             made->push_back(plan);
             return std::make_unique<ParkedChannel>(gate);
         };
@@ -137,7 +138,7 @@ inline TSET4TM Meter(const std::string& Name, const std::string& Port, std::vect
     meter.PortTCP = PortTCP;
     meter.Kol_Params = static_cast<int32_t>(params.size());
     for (std::size_t j = 0; j < params.size(); ++j)
-        meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = params[j];
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, params[j]);
     return meter;
 }
 

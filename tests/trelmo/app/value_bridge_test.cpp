@@ -48,8 +48,7 @@ class ValueBridgeTest : public ::testing::Test {
         meter.Kol_Params = 5;
         const int32_t selected[] = {kPa, kQc, kIa, kHoliday, kEnergy};
         for (int32_t j = 1; j <= 5; ++j)
-            meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(j)] = selected[j - 1];
-        tables.Resize_Values(Values_Size_At_Start(1));
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(j), selected[j - 1]);
         testing::NumberTags(tables);
 
         copy = meter;
@@ -132,7 +131,7 @@ TEST_F(ValueBridgeTest, TextEntriesKeepTheirTextAndNumbersLeaveTextsAlone) {
 }
 
 TEST_F(ValueBridgeTest, CallStateItemsAreStoredGoodWhateverTheThread) {
-    const int32_t item_tag = tables.Meters[1].date_opros_ch_Tag_OPC + 2;  // a spare number
+    const int32_t item_tag = tables.Meters[1].date_opros_ch_Tag_OPC + 1;  // the spare number
     tables.Tags[static_cast<std::size_t>(item_tag)].Quality = kQualityNotRead;
     answer.Alarm = true;
     Publish(2 * 700 + 1, 1.0, item_tag, 0);
@@ -147,7 +146,7 @@ TEST_F(ValueBridgeTest, TagsOutsideTheTablesAreNotStored) {
         Publish(900, 1.0, tag, 0);
     }
     // A group answer whose linked tag lies outside the tables fills nothing there.
-    copy.Num_Of_Tags_Which_IN_Opros[2] = size + 1;
+    copy.Num_Of_Tags_Which_IN_Opros.Set(2, size + 1);
     Publish(kPa, 1.0, Tag(1), 1);
     EXPECT_FALSE(Filled(kQc));
 }

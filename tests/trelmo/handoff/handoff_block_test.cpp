@@ -80,7 +80,7 @@ TEST(HandoffBlockTest, MeterWithoutNameHasNoBlock) {
 
 TEST(HandoffBlockTest, TagOutsideTheTablesIsNull) {
     Tables tables = Make_Tables({{"M1", {1}}});
-    tables.Meters[1].Num_Of_Tags_Which_IN_Opros[1] = 1'000'000;
+    tables.Meters[1].Num_Of_Tags_Which_IN_Opros.Set(1, 1'000'000);
     EXPECT_THAT(Lines(Handoff_Block(tables, testsupport::Make_Catalogue(), 1, Stamp())),
                 ElementsAre("TI1min_M1", "2", "05.03.2025 14:07:00", "Psum", "NULL", "0", "error", "1", "0"));
 }

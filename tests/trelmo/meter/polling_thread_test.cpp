@@ -11,6 +11,7 @@
 #include "tests/trelmo/meter/fake_clock.h"
 #include "tests/trelmo/meter/recording_log.h"
 #include "tests/trelmo/meter/recording_sink.h"
+#include "tests/trelmo/meter/thread_plans.h"
 #include "tests/trelmo/meter/transcript.h"
 #include "trelmo/meter/null_exchange_log.h"
 
@@ -76,8 +77,8 @@ class PollingThreadTest : public ::testing::Test {
         meter.Nachalo_Tag_OPC = next_tag + 1;
         meter.Alarm_Tag_OPC = next_tag + 2;
         for (int32_t j = 1; j <= meter.Kol_Params; ++j) {
-            meter.Numbers_Of_Params_Which_IN_Opros[j] = params[j - 1];
-            meter.Num_Of_Tags_Which_IN_Opros[j] = next_tag + 2 + j;
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(j, params[j - 1]);
+            meter.Num_Of_Tags_Which_IN_Opros.Set(j, next_tag + 2 + j);
         }
         meter.opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 3;
         meter.date_opros_ch_Tag_OPC = next_tag + meter.Kol_Params + 4;
@@ -91,18 +92,11 @@ class PollingThreadTest : public ::testing::Test {
                      std::unique_ptr<ExchangeLog> log = std::make_unique<NullExchangeLog>()) {
         auto fake = std::make_unique<FakeChannel>(transcript, Answer_From(std::move(script)));
         channel = fake.get();
+        ThreadPlan plan = testing::Plan_Of(1, meters);
+        plan.channel.Port = port;
         thread = std::make_unique<TOpros_device>(
-            PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1}, std::move(log),
-            std::make_unique<NoModemLink>(), std::move(fake));
-        thread->Number_of_Thread = 1;
-        thread->Kol_Devices_In_Thread = static_cast<int32_t>(meters.size());
-        thread->SET4_Thread.assign(1, TSET4TM{});
-        thread->SET4_Thread.insert(thread->SET4_Thread.end(), meters.begin(), meters.end());
-        thread->SET4_Thread.resize(meters.size() + 3);
-        thread->NomerTelefona_Thread.resize(meters.size() + 3);
-        for (const TSET4TM& meter : meters)
-            if (!meter.Zapret_Avto_Opros)
-                thread->Opros_avtomat = true;
+            PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1}, std::move(plan),
+            std::move(log), std::make_unique<NoModemLink>(), std::move(fake));
     }
 
     // Stops the thread once the given slot has published its poll time.
@@ -127,6 +121,7 @@ class PollingThreadTest : public ::testing::Test {
     std::atomic<bool> started{true};
     std::atomic<bool> polling_on{true};
     std::vector<TSET4TM> meters;
+    std::string port;  // the channel's text in the thread's log lines
     int32_t next_tag = 700;
     milliseconds time_limit = std::chrono::hours(1);
     std::function<void(milliseconds)> on_sleep;
@@ -170,16 +165,16 @@ TEST_F(PollingThreadTest, OnRequestMetersWaitForTheirFlag) {
     on_sleep = [this](milliseconds elapsed) {
         if (elapsed == seconds(1)) {
             transcript.Add("request #2 and #3");
-            thread->SET4_Thread[2].Must_Opros_Data = true;
-            thread->SET4_Thread[3].Must_Opros_Data = true;
+            thread->Request_Poll(2);
+            thread->Request_Poll(3);
         }
     };
     Stop_After_Poll_Of(3);
     Run();
     Expect_Golden(transcript, "on_request");
-    EXPECT_TRUE(thread->All_DEVs_opros_po_zaprosu);
+    EXPECT_TRUE(thread->On_Request());
     for (int32_t slot : {1, 2, 3})
-        EXPECT_FALSE(thread->SET4_Thread[slot].Must_Opros_Data) << slot;
+        EXPECT_FALSE(thread->Meter_Copy(slot)->Must_Opros_Data) << slot;
 }
 
 TEST_F(PollingThreadTest, PortThatCannotBeOpenedPublishesOnlyAlarm) {
@@ -200,8 +195,8 @@ TEST_F(PollingThreadTest, PortThatCannotBeOpenedIsTriedAfterGrowingPauses) {
     Add_Meter("001", {kPsum});
     auto log = std::make_unique<RecordingLog>();
     RecordingLog& lines = *log;
+    port = "/dev/ttyUSB0";
     Make_Thread({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}}, std::move(log));
-    thread->Port = "/dev/ttyUSB0";
     channel->open_ok = false;
     on_sleep = [this](milliseconds elapsed) {
         if (elapsed >= seconds(100))
@@ -228,8 +223,7 @@ TEST_F(PollingThreadTest, PortThatCannotBeOpenedIsTriedAfterGrowingPauses) {
     const std::vector<std::string> expected_log = {
         "10:00:00 Start Thread ",
         "10:00:00 Порт /dev/ttyUSB0 не открывается (No such file or directory), повтор через 1..30 с ",
-        "10:02:01 Порт /dev/ttyUSB0 открыт ",
-        "10:02:01 End Thread "};
+        "10:02:01 Порт /dev/ttyUSB0 открыт ", "10:02:01 End Thread "};
     EXPECT_EQ(lines.lines, expected_log);
 }
 
@@ -290,16 +284,12 @@ TEST_F(PollingThreadTest, TelephonePassCallsEachNumberAndPublishesItsState) {
                                               Answer_From({{"001", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
                                                            {"002", {{"R", kLinkOk}, {"=M", kPsumAnswer}}},
                                                            {"003", {{"R", kLinkOk}, {"=M", kPsumAnswer}}}}));
+    ThreadPlan plan = testing::Plan_Of(1, meters, {{"111", "71,0,1"}, {"222", ""}, {"111", "ignored"}});
+    plan.Kol_SET4TM_temp = 3;
+    plan.kol_Group_oprosa_temp = 2;
     thread = std::make_unique<TOpros_device>(
-        PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1},
+        PollingContext{sink, clock, catalogue, settings, started, polling_on, ".", 1}, std::move(plan),
         std::make_unique<NullExchangeLog>(), std::make_unique<FakeModemLink>(transcript), std::move(fake));
-    thread->Number_of_Thread = 1;
-    thread->Kol_Devices_In_Thread = 3;
-    thread->Kol_SET4TM_temp = 3;
-    thread->kol_Group_oprosa_temp = 2;
-    thread->Opros_avtomat = true;
-    thread->SET4_Thread = {TSET4TM{}, meters[0], meters[1], meters[2], TSET4TM{}};
-    thread->NomerTelefona_Thread = {{}, {"111", "71,0,1"}, {"222", ""}, {"111", "ignored"}, {}};
     Stop_After_Poll_Of(2);
     Run();
     Expect_Golden(transcript, "telephone_pass");

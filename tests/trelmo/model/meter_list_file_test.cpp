@@ -50,8 +50,9 @@ TEST(MeterListFile, HandMadeListReads) {
     ASSERT_EQ(tables.Kol_SET4TM, 2);
     EXPECT_EQ(tables.Meters.size(), 4u);
     EXPECT_EQ(tables.Telefony.size(), 4u);
-    EXPECT_EQ(tables.Values.size(), 2u * 700 + 3400);
-    EXPECT_EQ(tables.StrValues.size(), 2u * 700 + 3400);
+    // No tag is numbered yet: the value tables stay as small as the tag table.
+    EXPECT_TRUE(tables.Values.empty());
+    EXPECT_TRUE(tables.StrValues.empty());
 
     const TSET4TM& a = tables.Meters[1];
     EXPECT_EQ(a.Name, "Подстанция 1");
@@ -150,7 +151,7 @@ TEST(MeterListFile, EmptyListIsTheSingleLineZero) {
     EXPECT_TRUE(load.complete);
     EXPECT_EQ(tables.Kol_SET4TM, 0);
     EXPECT_EQ(tables.Meters.size(), 2u);
-    EXPECT_EQ(tables.Values.size(), 3400u);
+    EXPECT_TRUE(tables.Values.empty());
 }
 
 TEST(MeterListFile, MissingFileLeavesTheListAndSizesValues) {
@@ -158,11 +159,13 @@ TEST(MeterListFile, MissingFileLeavesTheListAndSizesValues) {
     Tables tables;
     tables.Resize_Meters(1);
     tables.Meters[1].Name = "kept";
+    tables.Resize_Tags(708);  // the tags numbered last
     const MeterListLoad load = Load_Cfg(tables, dir.File("SEB_2.cfg"));
     EXPECT_FALSE(load.found);
     EXPECT_EQ(tables.Kol_SET4TM, 1);
     EXPECT_EQ(tables.Meters[1].Name, "kept");
-    EXPECT_EQ(tables.Values.size(), 700u + 3400);
+    EXPECT_EQ(tables.Values.size(), 708u);
+    EXPECT_EQ(tables.StrValues.size(), 708u);
 }
 
 // Lines of a list with one meter whose block holds the given Port, Kol_Params and selection.
@@ -245,7 +248,8 @@ TEST(MeterListFile, HugeCountAllocatesOnlyForTheMetersPresent) {
     const MeterListLoad load = Load_Cfg(tables, dir.Write("SEB_2.cfg", bytes));
     EXPECT_FALSE(load.complete);
     EXPECT_EQ(tables.Kol_SET4TM, 2);  // the one meter and the block begun from the section lines
-    EXPECT_EQ(tables.Values.size(), 2u * 700 + 3400);
+    EXPECT_EQ(tables.Meters.size(), 4u);
+    EXPECT_TRUE(tables.Values.empty());
 }
 
 TEST(MeterListFile, EveryCutOfTheListLoadsWhatPrecedesTheCut) {

@@ -14,12 +14,11 @@ Tables TwoMeters() {
     Tables tables;
     tables.Resize_Meters(2);
     tables.Meters[1].Kol_Params = 1;
-    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[1] = 3;
+    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(1, 3);
     tables.Meters[2].Kol_Params = 2;
-    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros[1] = 5;
-    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros[2] = 12;
+    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros.Set(1, 5);
+    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros.Set(2, 12);
     tables.Meters[2].Zapret_Avto_Opros = true;
-    tables.Resize_Values(Values_Size_After_Load(2));
     testing::NumberTags(tables);
     return tables;
 }
@@ -54,7 +53,7 @@ TEST(ValueFile, WritesOnRequestMetersInFull) {
 TEST(ValueFile, ReadsBackValuesQualitiesAndDates) {
     testsupport::TempDir dir;
     Tables tables = TwoMeters();
-    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros[2] = 0;
+    tables.Meters[2].Numbers_Of_Params_Which_IN_Opros.Set(2, 0);
     ASSERT_TRUE(Load_Val(tables, dir.Write("SEB_2.val", kTwoMetersFile)));
     EXPECT_EQ(tables.Values[705], 45292.5);
     EXPECT_EQ(tables.Tags[705].Quality, kQualityGood);
@@ -99,10 +98,11 @@ TEST(ValueFile, FaultsEndTheLoadKeepingWhatWasStored) {
         {"catalogue number out of range", "0\r\n 4.52925000000000E+0004\r\n1\r\n701\r\n1\r\n0\r\n", keep},
         {"tag beyond the value table", kTwoMetersFile,
          [](Tables& t) {
-             t.Meters[2].Num_Of_Tags_Which_IN_Opros[1] = static_cast<int32_t>(t.Values.size());
+             t.Meters[2].Num_Of_Tags_Which_IN_Opros.Set(1, static_cast<int32_t>(t.Values.size()));
          }},
         {"tag beyond the tag table", kTwoMetersFile, [](Tables& t) { t.Resize_Tags(709); }},
-        {"negative tag", kTwoMetersFile, [](Tables& t) { t.Meters[2].Num_Of_Tags_Which_IN_Opros[1] = -1; }},
+        {"negative tag", kTwoMetersFile,
+         [](Tables& t) { t.Meters[2].Num_Of_Tags_Which_IN_Opros.Set(1, -1); }},
         {"date tag beyond the tables", kTwoMetersFile,
          [](Tables& t) { t.Meters[2].date_opros_ch_Tag_OPC = 1 << 30; }, 150},
     };
@@ -127,7 +127,7 @@ TEST(ValueFile, MissingFileChangesNothing) {
 TEST(ValueFile, TagsOutsideTheTablesAreWrittenAsNotRead) {
     testsupport::TempDir dir;
     Tables tables = TwoMeters();
-    tables.Meters[2].Num_Of_Tags_Which_IN_Opros[2] = -5;
+    tables.Meters[2].Num_Of_Tags_Which_IN_Opros.Set(2, -5);
     tables.Resize_Tags(712);  // the date tag falls outside
     tables.Values[705] = 45292.5;
     tables.Values[709] = 150;

@@ -96,7 +96,7 @@ class TagFixture {
             meter.Name = meter_list[i].Name;
             meter.Kol_Params = static_cast<int32_t>(meter_list[i].params.size());
             for (std::size_t j = 0; j < meter_list[i].params.size(); ++j)
-                meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = meter_list[i].params[j];
+                meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, meter_list[i].params[j]);
         }
     }
 };

@@ -43,15 +43,10 @@ class TagHandlers : public ::testing::Test {
 
     // The current run: one thread serving m1 at position 2, behind a telephone number.
     TOpros_device& Start_Run() {
-        f.run.push_back(testing::Make_Idle_Thread(f.thread_context, 1, 2));
-        TOpros_device& thread = *f.run.back();
-        thread.SET4_Thread[2] = f.tables.Meters[1];
-        thread.NomerTelefona_Thread[2].NomerTelefona = "+79001234567";
-        thread.Array_nom_telef.resize(3);
-        thread.Array_nom_telef[1].NomerTelefona = "+79000000000";
-        thread.Array_nom_telef[2].NomerTelefona = "+79001234567";
-        thread.Kol_Array_nom_telef = 2;
-        return thread;
+        f.run.push_back(testing::Make_Idle_Thread(
+            f.thread_context, testing::Plan_Of(1, {TSET4TM{}, f.tables.Meters[1]},
+                                               {{"+79000000000", ""}, {"+79001234567", ""}})));
+        return *f.run.back();
     }
 
     testing::TagFixture f;
@@ -137,10 +132,10 @@ TEST_F(TagHandlers, WriteTrueToNeverReadOprosDevRequestsAPollAndStaysOutOfServic
     TOpros_device& thread = Start_Run();
     Write("m1.Opros_DEV", Variant(true), platform::VT_BOOL, kT1);
 
-    EXPECT_TRUE(thread.SET4_Thread[2].Must_Opros_Data);
+    EXPECT_TRUE(thread.Meter_Copy(2)->Must_Opros_Data);
     EXPECT_TRUE(thread.Must_opros_thread);
-    EXPECT_TRUE(thread.Array_nom_telef[2].Must_connect);
-    EXPECT_FALSE(thread.Array_nom_telef[1].Must_connect);
+    EXPECT_TRUE(thread.Telephone_Groups()[2].Must_connect);
+    EXPECT_FALSE(thread.Telephone_Groups()[1].Must_connect);
     EXPECT_EQ(Cell("m1.Opros_DEV"), 1.0);
     const TIndent& tag = f.tables.Tags[f.Tag("m1.Opros_DEV")];
     EXPECT_EQ(tag.Nomer_Th, 1);
@@ -166,13 +161,13 @@ TEST_F(TagHandlers, WriteWhilePollingIsOffChangesNothing) {
 TEST_F(TagHandlers, WriteAsNumberRequestsWithMinusOneAndCancelsWithZero) {
     TOpros_device& thread = Start_Run();
     Write("m1.Opros_DEV", Variant(int32_t{-1}), platform::VT_EMPTY, kT1);
-    EXPECT_TRUE(thread.SET4_Thread[2].Must_Opros_Data);
-    EXPECT_TRUE(thread.Array_nom_telef[2].Must_connect);
+    EXPECT_TRUE(thread.Meter_Copy(2)->Must_Opros_Data);
+    EXPECT_TRUE(thread.Telephone_Groups()[2].Must_connect);
     EXPECT_EQ(f.Node("m1.Opros_DEV").Value().CurrentValue.get().lVal, -1);
 
     Write("m1.Opros_DEV", Variant(int32_t{0}), platform::VT_EMPTY, kT2);
-    EXPECT_FALSE(thread.SET4_Thread[2].Must_Opros_Data);
-    EXPECT_FALSE(thread.Array_nom_telef[2].Must_connect);
+    EXPECT_FALSE(thread.Meter_Copy(2)->Must_Opros_Data);
+    EXPECT_FALSE(thread.Telephone_Groups()[2].Must_connect);
     const sOPCNodeValue v = f.Node("m1.Opros_DEV").Value();
     EXPECT_EQ(v.CurrentValue.vt(), platform::VT_I4);
     EXPECT_EQ(v.LastUpdate, kT2);
@@ -182,8 +177,8 @@ TEST_F(TagHandlers, WriteFalseAsBooleanCancelsButKeepsTheCallMarked) {
     TOpros_device& thread = Start_Run();
     Write("m1.Opros_DEV", Variant(true), platform::VT_BOOL, kT1);
     Write("m1.Opros_DEV", Variant(false), platform::VT_BOOL, kT2);
-    EXPECT_FALSE(thread.SET4_Thread[2].Must_Opros_Data);
-    EXPECT_TRUE(thread.Array_nom_telef[2].Must_connect);
+    EXPECT_FALSE(thread.Meter_Copy(2)->Must_Opros_Data);
+    EXPECT_TRUE(thread.Telephone_Groups()[2].Must_connect);
 }
 
 TEST_F(TagHandlers, FailingHandlersAreCaught) {

@@ -1,12 +1,14 @@
 #pragma once
-// Polling threads for tests that set and read a thread's fields: a channel that never answers, and
-// thread objects that are built but never started.
+// Polling threads for tests that make requests of a thread and look at its copies: a channel that never
+// answers, and thread objects that are built but never started.
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/clock/clock.h"
+#include "tests/trelmo/meter/thread_plans.h"
 #include "trelmo/meter/modem_link.h"
 #include "trelmo/meter/null_exchange_log.h"
 #include "trelmo/meter/polling_thread.h"
@@ -40,19 +42,13 @@ struct IdleThreadContext {
     std::shared_ptr<const Catalogue> catalogue = std::make_shared<const Catalogue>();
 };
 
-// A thread numbered `number` holding `meters` copies in slots 1..; the context must outlive it.
-inline std::unique_ptr<TOpros_device> Make_Idle_Thread(IdleThreadContext& context, int32_t number,
-                                                       int32_t meters) {
-    auto thread = std::make_unique<TOpros_device>(
+// A thread made from `plan`, never started; the context must outlive it.
+inline std::unique_ptr<TOpros_device> Make_Idle_Thread(IdleThreadContext& context, ThreadPlan plan) {
+    return std::make_unique<TOpros_device>(
         PollingContext{context.sink, context.clock, context.catalogue, Settings{}, context.Opros_Started,
                        context.Opros_On, ".", 0},
-        std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(),
+        std::move(plan), std::make_unique<NullExchangeLog>(), std::make_unique<NoModemLink>(),
         std::make_unique<SilentChannel>());
-    thread->Number_of_Thread = number;
-    thread->Kol_Devices_In_Thread = meters;
-    thread->SET4_Thread.resize(static_cast<std::size_t>(meters) + 3);
-    thread->NomerTelefona_Thread.resize(static_cast<std::size_t>(meters) + 3);
-    return thread;
 }
 
 }  // namespace trelmo::testing

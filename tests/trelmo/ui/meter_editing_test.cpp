@@ -35,8 +35,10 @@ void Move_Right(TParamPC6806& dialog, int32_t number) {
 }
 
 std::vector<int32_t> Selected(const TSET4TM& meter) {
-    return {meter.Numbers_Of_Params_Which_IN_Opros.begin() + 1,
-            meter.Numbers_Of_Params_Which_IN_Opros.begin() + 1 + meter.Kol_Params};
+    std::vector<int32_t> selected;
+    for (int32_t j = 1; j <= meter.Kol_Params; ++j)
+        selected.push_back(meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(j)]);
+    return selected;
 }
 
 TEST_F(MeterEditingTest, AddingAfterTheSecondMeterPutsTheNewOneIntoSlotThree) {

@@ -124,7 +124,7 @@ inline TSET4TM Meter_Named(const std::string& Name, const std::vector<int32_t>& 
     meter.Port = "\\\\.\\COM1";
     meter.Kol_Params = static_cast<int32_t>(params.size());
     for (std::size_t j = 0; j < params.size(); ++j)
-        meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = params[j];
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, params[j]);
     return meter;
 }
 

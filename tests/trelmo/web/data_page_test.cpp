@@ -253,7 +253,7 @@ TEST(DataPageTest, CountsBeyondTheMeterTablesAreNotFollowed) {
     Tables tables = Make_Tables({{"M1", {1}}});
     tables.Kol_SET4TM = 5;  // more than the slots hold
     tables.Meters[1].Kol_Params = std::numeric_limits<int32_t>::max();
-    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[1] = 100'000;
+    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(1, 100'000);
     const Catalogue catalogue = testsupport::Make_Catalogue();
     const testsupport::DirectSource source(tables, catalogue);
     EXPECT_EQ(Rows(Page(source, "/titek.php", "p_ti=all")), kMaxParams);

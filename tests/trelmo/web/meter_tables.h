@@ -33,16 +33,15 @@ inline trelmo::Tables Make_Tables(const std::vector<TestMeter>& meters) {
         meter.Nachalo_Tag_OPC = n + 1;
         meter.Alarm_Tag_OPC = n + 2;
         for (std::size_t j = 0; j < meters[i].params.size(); ++j) {
-            meter.Numbers_Of_Params_Which_IN_Opros[j + 1] = meters[i].params[j];
-            meter.Num_Of_Tags_Which_IN_Opros[j + 1] = n + 3 + static_cast<int32_t>(j);
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(j + 1, meters[i].params[j]);
+            meter.Num_Of_Tags_Which_IN_Opros.Set(j + 1, n + 3 + static_cast<int32_t>(j));
         }
         meter.opros_ch_Tag_OPC = n + meter.Kol_Params + 3;
         meter.date_opros_ch_Tag_OPC = n + meter.Kol_Params + 4;
         n += meter.Kol_Params + 5;
     }
-    const std::size_t size = trelmo::Values_Size_At_Start(tables.Kol_SET4TM);
-    tables.Resize_Values(size);
-    tables.Resize_Tags(size);
+    tables.Resize_Values(static_cast<std::size_t>(n) + 1);
+    tables.Resize_Tags(static_cast<std::size_t>(n) + 1);
     return tables;
 }
 

@@ -44,7 +44,7 @@ class TablesConsistencyTest : public ::testing::Test {
     // Every text value, and the meter's Russian name, become one long run of `letter`; the tables
     // are resized on the way, as a start of polling does.
     void Write_Texts(char letter, int round) {
-        tables.Resize_Values(Values_Size_At_Start(1) + static_cast<std::size_t>(round % 2));
+        tables.Resize_Values(tables.Tags.size() + static_cast<std::size_t>(round % 2));
         tables.Meters[1].Rus_Name = std::string(1000, letter);
         for (int32_t k = 1; k <= tables.Meters[1].Kol_Params; ++k)
             tables.StrValues[static_cast<std::size_t>(
