@@ -125,27 +125,25 @@ void BM_FirstValue(benchmark::State& state) {
             auto modem = std::make_unique<trelmo::NoModemLink>();
             auto channel = std::make_unique<trelmo::TcpChannel>(
                 "127.0.0.1", ports[static_cast<std::size_t>(c - 1)], settings, clock, *log);
-            auto& thread = *threads.emplace_back(std::make_unique<trelmo::TOpros_device>(
-                trelmo::PollingContext{sink, clock, catalogue, settings, started, on, dir.string(), 1},
-                std::move(log), std::move(modem), std::move(channel)));
-            thread.Number_of_Thread = c;
-            thread.RTU_TCP_Thread = 1;
-            thread.Host_Thread = "127.0.0.1";
-            thread.Port_Thread = ports[static_cast<std::size_t>(c - 1)];
-            thread.Kol_Devices_In_Thread = 1;
-            thread.SET4_Thread.resize(4);
-            thread.NomerTelefona_Thread.resize(4);
-            TSET4TM& meter = thread.SET4_Thread[1];
+            trelmo::ThreadPlan plan;
+            plan.Number_of_Thread = c;
+            plan.channel.RTU_TCP_Thread = 1;
+            plan.channel.Host_Thread = "127.0.0.1";
+            plan.channel.Port_Thread = ports[static_cast<std::size_t>(c - 1)];
+            TSET4TM& meter = plan.SET4_Thread.emplace_back();
             meter.Name = "M" + std::to_string(c);
             meter.Port = "127.0.0.1";
             meter.RTU_TCP = 1;
             meter.Adress_SEB_2 = "001";
             meter.Password = "00000";
             meter.Kol_Params = 1;
-            meter.Numbers_Of_Params_Which_IN_Opros[1] = 1;
+            meter.Numbers_Of_Params_Which_IN_Opros.Set(1, 1);
             meter.NomerPC = 1;
             meter.NomerPC_in_Thread = 1;
-            thread.Opros_avtomat = true;
+            plan.NomerTelefona_Thread.resize(plan.SET4_Thread.size());
+            threads.emplace_back(std::make_unique<trelmo::TOpros_device>(
+                trelmo::PollingContext{sink, clock, catalogue, settings, started, on, dir.string(), 1},
+                std::move(plan), std::move(log), std::move(modem), std::move(channel)));
         }
 
         const Clock::time_point start = Clock::now();

@@ -61,8 +61,8 @@ std::string With_Extension(const QString& chosen, const char* extension) {
 // A power profile download was asked of a meter of the run and has not ended yet.
 bool Profile_Pending(RunThreads threads) {
     for (const std::unique_ptr<TOpros_device>& thread : threads) {
-        for (int32_t k = 1; k <= thread->Kol_Devices_In_Thread && Index(k) < thread->SET4_Thread.size(); ++k)
-            if (thread->SET4_Thread[Index(k)].MustGetProfil1)
+        for (int32_t k = 1; k <= thread->Kol_Devices_In_Thread(); ++k)
+            if (thread->Meter_Copy(k)->MustGetProfil1)
                 return true;
     }
     return false;
