@@ -1,0 +1,120 @@
+#include "dbfeeder/db/postgresql_copy.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace dbfeeder {
+namespace {
+
+// Sent in pieces of this size, so that a large batch is not held twice in the library's buffer.
+constexpr std::size_t kPiece = 1 << 20;
+
+template <typename Number>
+void Append_Number(std::string& out, Number number) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, number);
+    out.append(text, end.ptr);
+}
+
+}  // namespace
+
+void Append_Copy_Text(std::string& out, const SqlValue& value) {
+    if (const auto* i = std::get_if<long long>(&value)) {
+        Append_Number(out, *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        if (std::isnan(*d))
+            out += "NaN";
+        else if (std::isinf(*d))
+            out += *d > 0 ? "Infinity" : "-Infinity";
+        else
+            Append_Number(out, *d);  // the shortest text that reads back as the same number
+    } else if (const auto* s = std::get_if<std::string>(&value)) {
+        for (const char c : *s) {
+            switch (c) {
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                default:
+                    out += c;
+            }
+        }
+    } else {
+        out += "\\N";
+    }
+}
+
+PostgreSqlCopy::Failure PostgreSqlCopy::Fail(const char* text) const {
+    std::string message = text ? text : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    return {"", message, PQstatus(connection_) == CONNECTION_BAD};
+}
+
+bool PostgreSqlCopy::Send(const TableRows& rows) {
+    const std::vector<SqlValue>& values = *rows.values;
+    bool sent = rows.width > 0;
+    buffer_.clear();
+    for (std::size_t i = 0; i < values.size() && sent; ++i) {
+        Append_Copy_Text(buffer_, values[i]);
+        buffer_ += (i + 1) % rows.width == 0 ? '\n' : '\t';
+        if (buffer_.size() >= kPiece || i + 1 == values.size()) {
+            sent = PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) == 1;
+            buffer_.clear();
+        }
+    }
+    return PQputCopyEnd(connection_, sent ? nullptr : "rows not sent") == 1 && sent;
+}
+
+std::optional<PostgreSqlCopy::Failure> PostgreSqlCopy::Copy(const std::vector<TableRows>& tables) {
+    if (tables.empty())
+        return std::nullopt;
+    // The names come quoted and checked: none can end its statement.
+    std::string sql;
+    for (const TableRows& rows : tables)
+        sql += "COPY " + *rows.table + " (" + *rows.columns + ") FROM STDIN;";
+    // What the driver left of its last statement (the end of a row-by-row result) is discarded
+    // first, as PQexec does.
+    while (PGresult* left = PQgetResult(connection_))
+        PQclear(left);
+    if (PQsendQuery(connection_, sql.c_str()) != 1)
+        return Fail(PQerrorMessage(connection_));
+    std::optional<Failure> failure;
+    std::size_t next = 0;
+    // Every result is read, so that the connection is ready for the driver's next statement; after
+    // an error the server skips the remaining statements.
+    while (PGresult* result = PQgetResult(connection_)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN) {
+            if (failure || next == tables.size() || !Send(tables[next++])) {
+                if (!failure)
+                    failure = Fail(PQerrorMessage(connection_));
+                PQputCopyEnd(connection_, "rows not sent");
+            }
+        } else if (status != PGRES_COMMAND_OK && !failure) {
+            failure = Fail(PQresultErrorMessage(result));
+            if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+                failure->sqlstate = state;
+        }
+        PQclear(result);
+        if (PQstatus(connection_) == CONNECTION_BAD)
+            break;
+    }
+    if (!failure && next != tables.size())
+        failure = Fail("not every table was copied");
+    if (failure)
+        failure->lost = failure->lost || PQstatus(connection_) == CONNECTION_BAD;
+    return failure;
+}
+
+}  // namespace dbfeeder
