@@ -122,7 +122,7 @@ class QtDatabase : public Database {
 
     bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
               std::vector<SqlRow>* rows) override {
-        if (!IsOpen())
+        if (!Say())
             return Fail(kE_FAIL, "Connection is closed");
         if (params.empty()) {
             QSqlQuery query = NewQuery();
@@ -154,7 +154,7 @@ class QtDatabase : public Database {
     }
 
     bool InsertRows(const std::vector<TableRows>& tables) override {
-        if (!IsOpen())
+        if (!Say())
             return Fail(kE_FAIL, "Connection is closed");
         if (copy_) {
             const std::optional<PostgreSqlCopy::Failure> failure = copy_->Copy(tables);
@@ -197,14 +197,14 @@ class QtDatabase : public Database {
         return Finish(query, query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")), nullptr);
     }
 
-    bool Begin() override { return Check(IsOpen() && db_.transaction()); }
-    bool Commit() override { return Check(IsOpen() && db_.commit()); }
-    bool Rollback() override { return Check(IsOpen() && db_.rollback()); }
+    bool Begin() override { return Check(Say() && db_.transaction()); }
+    bool Commit() override { return Check(Say() && db_.commit()); }
+    bool Rollback() override { return Check(Say() && db_.rollback()); }
 
     std::vector<std::string> Tables() override {
         list_failed_ = true;
         std::vector<std::string> names;
-        if (!IsOpen()) {
+        if (!Say()) {
             Fail(kE_FAIL, "Connection is closed");
             return names;
         }
@@ -232,7 +232,7 @@ class QtDatabase : public Database {
 
     std::vector<std::string> Columns(const std::string& table) override {
         std::vector<std::string> names;
-        if (!IsOpen())
+        if (!Say())
             return names;
         if (driver_ == "QPSQL") {
             // Unquoted names are folded to lower case by the server: an exact match first, then
@@ -269,6 +269,7 @@ class QtDatabase : public Database {
   private:
     bool Connect(const std::string& connection_string) {
         name_ = QStringLiteral("dbfeeder_%1").arg(++counter_);
+        just_asked_ = false;
         connection_string_ = connection_string;
         const dbfeeder::ConnectionString ado = dbfeeder::ConnectionString::Parse(connection_string);
         provider_ = ado.Get("Provider");
@@ -308,14 +309,22 @@ class QtDatabase : public Database {
         return true;
     }
 
-    // The session still answers: an SQLite file always does; a server is asked.
-    bool Answers() const {
+    // The session still answers: an SQLite file always does; a server is asked, unless it answered
+    // the same question with nothing said to it since (reopenings one after another).
+    bool Answers() {
         if (!IsOpen())
             return false;
-        if (driver_ == "QSQLITE")
+        if (driver_ == "QSQLITE" || just_asked_)
             return true;
         QSqlQuery query = NewQuery();
-        return query.exec(QStringLiteral("SELECT 1"));
+        just_asked_ = query.exec(QStringLiteral("SELECT 1"));
+        return just_asked_;
+    }
+
+    // Something else goes to the server, so the next reopening asks again; whether it is open.
+    bool Say() {
+        just_asked_ = false;
+        return IsOpen();
     }
 
     QSqlQuery NewQuery() const {
@@ -508,6 +517,7 @@ class QtDatabase : public Database {
     DbError error_;
     bool lost_ = false;
     bool list_failed_ = false;
+    bool just_asked_ = false;  // the last thing said to the server was an answered "SELECT 1"
     // Prepared statements by their text: preparing costs more than running them.
     std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> statements_;
     // SQLite's statements, bound through its own interface.

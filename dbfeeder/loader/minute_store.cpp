@@ -272,7 +272,7 @@ bool MinuteStore::Append(const TI_Block& block, const std::vector<std::string>& 
     if (table.runs.empty())
         batch_.push_back(&table);
     if (table.runs.empty() || table.runs.back().shape != &shape)
-        table.runs.push_back({&shape, {}});
+        table.runs.push_back({&shape, Spare_Values()});
     std::vector<SqlValue>& values = table.runs.back().values;
     values.insert(values.end(), std::make_move_iterator(row_.begin()), std::make_move_iterator(row_.end()));
     pending_.push_back({&block, &notes, id});
@@ -293,9 +293,22 @@ bool MinuteStore::Insert_Batch() {
 }
 
 void MinuteStore::Clear_Batch() {
-    for (Table* table : batch_)
+    for (Table* table : batch_) {
+        for (Rows& run : table->runs) {
+            run.values.clear();
+            spare_.push_back(std::move(run.values));
+        }
         table->runs.clear();
+    }
     batch_.clear();
+}
+
+std::vector<SqlValue> MinuteStore::Spare_Values() {
+    if (spare_.empty())
+        return {};
+    std::vector<SqlValue> values = std::move(spare_.back());
+    spare_.pop_back();
+    return values;
 }
 
 void MinuteStore::Log_Notes(const Pending& pending) {

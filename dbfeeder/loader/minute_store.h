@@ -95,6 +95,8 @@ class MinuteStore {
     // Sends the rows of the open batch; false (rows may have gone in) when one insert failed.
     bool Insert_Batch();
     void Clear_Batch();
+    // A cleared vector of an earlier batch: the next batch fills the same memory.
+    std::vector<SqlValue> Spare_Values();
     bool Run(const Insert& insert);
     // The insert and the progress up to `id` in one transaction.
     bool Run_Tracked(const Insert& insert, std::size_t id);
@@ -113,6 +115,7 @@ class MinuteStore {
     std::vector<Pending> pending_;
     std::vector<Table*> batch_;  // the tables that have rows in the open batch, as they came
     std::vector<SqlValue> row_;  // the values of the block being appended
+    std::vector<std::vector<SqlValue>> spare_;
     Progress progress_;
     bool failure_lasts_ = false;
     std::unordered_map<std::string, Table> shapes_;  // by block name
