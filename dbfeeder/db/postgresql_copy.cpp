@@ -18,6 +18,27 @@ void Append_Number(std::string& out, Number number) {
     out.append(text, end.ptr);
 }
 
+// Most values are what the meters give, in hundredths: such a number is written as its whole
+// hundredths, which reads back as the same number as its shortest text does and costs a fraction
+// of finding that text. Below 1e12 two such texts cannot stand for one number.
+bool Append_Hundredths(std::string& out, double number) {
+    if (!(std::fabs(number) < 1e12))
+        return false;
+    const double hundredths = std::round(number * 100);
+    if (hundredths / 100 != number)
+        return false;
+    long long whole = static_cast<long long>(hundredths);
+    if (whole < 0) {
+        out += '-';
+        whole = -whole;
+    }
+    Append_Number(out, whole / 100);
+    const char cents[3] = {'.', static_cast<char>('0' + whole % 100 / 10),
+                           static_cast<char>('0' + whole % 10)};
+    out.append(cents, sizeof cents);
+    return true;
+}
+
 }  // namespace
 
 void Append_Copy_Text(std::string& out, const SqlValue& value) {
@@ -28,7 +49,7 @@ void Append_Copy_Text(std::string& out, const SqlValue& value) {
             out += "NaN";
         else if (std::isinf(*d))
             out += *d > 0 ? "Infinity" : "-Infinity";
-        else
+        else if (!Append_Hundredths(out, *d))
             Append_Number(out, *d);  // the shortest text that reads back as the same number
     } else if (const auto* s = std::get_if<std::string>(&value)) {
         for (const char c : *s) {

@@ -212,6 +212,8 @@ TEST_P(QtDatabaseTest, InsertedRowsReadBackAsRowsBoundOneByOne) {
         {Dialect::DateParam({2025, 3, 5, 14, 11, 0, 0}), 1234567890123.45, std::string("\\N")},
         {Dialect::DateParam({2025, 3, 5, 14, 12, 0, 0}), 1e-7, std::string("Подстанция")},
         {Dialect::DateParam({2025, 3, 5, 14, 13, 0, 0}), 12LL, std::string("")},
+        {Dialect::DateParam({2025, 3, 5, 14, 14, 0, 0}), -12.5, std::string("x")},
+        {Dialect::DateParam({2025, 3, 5, 14, 15, 0, 0}), 0.07, std::string("y")},
     };
     std::vector<SqlValue> values;
     for (const SqlRow& row : wanted) {
