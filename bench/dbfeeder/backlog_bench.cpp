@@ -271,7 +271,13 @@ int main(int argc, char** argv) {
     dbfeeder::testing::EnsureQtApplication();
     Register(DatabaseKind::Sqlite, "SQLite");
     Register(DatabaseKind::PostgreSql, "PostgreSQL");
-    benchmark::Initialize(&argc, argv);
+    // The runs of the scan and of its peer alternate, so that both meet the same load of the
+    // machine; a flag given on the command line still decides.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const std::string engine : {"SQLite", "PostgreSQL"}) {
