@@ -8,9 +8,6 @@
 namespace dbfeeder {
 namespace {
 
-// Sent in pieces of this size, so that a large batch is not held twice in the library's buffer.
-constexpr std::size_t kPiece = 1 << 20;
-
 template <typename Number>
 void Append_Number(std::string& out, Number number) {
     char text[32];
@@ -82,18 +79,19 @@ PostgreSqlCopy::Failure PostgreSqlCopy::Fail(const char* text) const {
     return {"", message, PQstatus(connection_) == CONNECTION_BAD};
 }
 
-bool PostgreSqlCopy::Send(const TableRows& rows) {
+void PostgreSqlCopy::Format(const TableRows& rows, std::string& out) {
+    out.clear();
+    if (rows.width == 0)
+        return;
     const std::vector<SqlValue>& values = *rows.values;
-    bool sent = rows.width > 0;
-    buffer_.clear();
-    for (std::size_t i = 0; i < values.size() && sent; ++i) {
-        Append_Copy_Text(buffer_, values[i]);
-        buffer_ += (i + 1) % rows.width == 0 ? '\n' : '\t';
-        if (buffer_.size() >= kPiece || i + 1 == values.size()) {
-            sent = PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) == 1;
-            buffer_.clear();
-        }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Append_Copy_Text(out, values[i]);
+        out += (i + 1) % rows.width == 0 ? '\n' : '\t';
     }
+}
+
+bool PostgreSqlCopy::Send(const std::string& text) {
+    const bool sent = PQputCopyData(connection_, text.data(), static_cast<int>(text.size())) == 1;
     return PQputCopyEnd(connection_, sent ? nullptr : "rows not sent") == 1 && sent;
 }
 
@@ -112,15 +110,21 @@ std::optional<PostgreSqlCopy::Failure> PostgreSqlCopy::Copy(const std::vector<Ta
         return Fail(PQerrorMessage(connection_));
     std::optional<Failure> failure;
     std::size_t next = 0;
+    Format(tables[0], formatted_);
     // Every result is read, so that the connection is ready for the driver's next statement; after
     // an error the server skips the remaining statements.
     while (PGresult* result = PQgetResult(connection_)) {
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_COPY_IN) {
-            if (failure || next == tables.size() || !Send(tables[next++])) {
-                if (!failure)
-                    failure = Fail(PQerrorMessage(connection_));
+            if (failure || next == tables.size()) {
                 PQputCopyEnd(connection_, "rows not sent");
+            } else {
+                sending_.swap(formatted_);
+                if (!Send(sending_))
+                    failure = Fail(PQerrorMessage(connection_));
+                // The next table's text is made while the server stores this one's rows.
+                if (++next < tables.size())
+                    Format(tables[next], formatted_);
             }
         } else if (status != PGRES_COMMAND_OK && !failure) {
             failure = Fail(PQresultErrorMessage(result));
@@ -131,7 +135,7 @@ std::optional<PostgreSqlCopy::Failure> PostgreSqlCopy::Copy(const std::vector<Ta
         if (PQstatus(connection_) == CONNECTION_BAD)
             break;
     }
-    if (!failure && next != tables.size())
+    if (!failure && next < tables.size())
         failure = Fail("not every table was copied");
     if (failure)
         failure->lost = failure->lost || PQstatus(connection_) == CONNECTION_BAD;

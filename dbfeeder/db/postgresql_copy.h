@@ -29,11 +29,15 @@ class PostgreSqlCopy {
 
   private:
     Failure Fail(const char* text) const;
-    // The rows of one table, then the end of its data; false when they could not be sent.
-    bool Send(const TableRows& rows);
+    // The text of a table's rows in COPY's format.
+    static void Format(const TableRows& rows, std::string& out);
+    // A table's text, then the end of its data; false when they could not be sent.
+    bool Send(const std::string& text);
 
     pg_conn* connection_;
-    std::string buffer_;  // kept between calls: a batch's rows reuse its memory
+    // Kept between calls, so that a batch's text reuses their memory.
+    std::string formatted_;  // the next table's
+    std::string sending_;
 };
 
 // A value in COPY's text format: \N for NULL, numbers as they read back exactly, text with
