@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             clang libclang-rt-14-dev \
             libsodium-dev libmicrohttpd-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
-            postgresql sqlite3 libsqlite3-dev \
+            postgresql libpq-dev sqlite3 libsqlite3-dev \
             chromium wrk nginx libreoffice-calc-nogui poppler-utils time tzdata \
             qt6-translations-l10n dpkg-dev desktop-file-utils
 

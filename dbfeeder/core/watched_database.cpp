@@ -46,6 +46,11 @@ bool WatchedDatabase::Exec(const std::string& sql, const std::vector<SqlValue>& 
     return Watch(inner_->Exec(sql, params, rows), was_open);
 }
 
+bool WatchedDatabase::InsertRows(const std::vector<TableRows>& tables) {
+    const bool was_open = inner_->IsOpen();
+    return Watch(inner_->InsertRows(tables), was_open);
+}
+
 bool WatchedDatabase::ExecBatch(const std::string& statements) {
     const bool was_open = inner_->IsOpen();
     return Watch(inner_->ExecBatch(statements), was_open);

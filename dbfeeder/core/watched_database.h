@@ -26,6 +26,7 @@ class WatchedDatabase : public Database {
     std::string ConnectionString() const override { return inner_->ConnectionString(); }
     bool Exec(const std::string& sql, const std::vector<SqlValue>& params = {},
               std::vector<SqlRow>* rows = nullptr) override;
+    bool InsertRows(const std::vector<TableRows>& tables) override;
     bool ExecBatch(const std::string& statements) override;
     bool Sync() override;
     bool Begin() override;

@@ -24,6 +24,15 @@ struct DbError {
     std::string source;
 };
 
+// Rows for one table: `table` and `columns` ("a, b, c") as a statement names them, `values` the rows
+// one after another, `columns`' count of values each (`width`).
+struct TableRows {
+    const std::string* table;
+    const std::string* columns;
+    std::size_t width;
+    const std::vector<SqlValue>* values;
+};
+
 // The code the loader treats as "the connection is gone".
 inline constexpr long kE_FAIL = -2147467259;  // 0x80004005
 
@@ -54,6 +63,10 @@ class Database {
     // text, NULL as monostate).
     virtual bool Exec(const std::string& sql, const std::vector<SqlValue>& params = {},
                       std::vector<SqlRow>* rows = nullptr) = 0;
+    // Rows into tables, inside the caller's transaction. PostgreSQL takes them by COPY, all tables
+    // in one exchange with the server, the other drivers by one prepared insert a row. On failure
+    // some rows may have gone in: the caller rolls the transaction back.
+    virtual bool InsertRows(const std::vector<TableRows>& tables) = 0;
     // Several statements separated by ";" (an acknowledgement file), run in order; stops at the
     // first failure.
     virtual bool ExecBatch(const std::string& statements) = 0;

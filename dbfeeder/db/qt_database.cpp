@@ -14,6 +14,7 @@
 #include "dbfeeder/db/connection_string.h"
 #include "dbfeeder/db/database.h"
 #include "dbfeeder/db/host_port.h"
+#include "dbfeeder/db/postgresql_copy.h"
 #include "dbfeeder/db/sql_name.h"
 #include "dbfeeder/db/sqlite_statements.h"
 #include "dbfeeder/db/statement_split.h"
@@ -121,7 +122,7 @@ class QtDatabase : public Database {
 
     bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
               std::vector<SqlRow>* rows) override {
-        if (!IsOpen())
+        if (!Say())
             return Fail(kE_FAIL, "Connection is closed");
         if (params.empty()) {
             QSqlQuery query = NewQuery();
@@ -152,6 +153,34 @@ class QtDatabase : public Database {
         return Finish_Kept(sql, kept, rows);
     }
 
+    bool InsertRows(const std::vector<TableRows>& tables) override {
+        if (!Say())
+            return Fail(kE_FAIL, "Connection is closed");
+        if (copy_) {
+            const std::optional<PostgreSqlCopy::Failure> failure = copy_->Copy(tables);
+            if (failure)
+                Record(failure->sqlstate, failure->text, failure->lost, false);
+            return !failure;
+        }
+        // One prepared insert a row: the statement every driver takes, and the one a block
+        // stored on its own runs.
+        for (const TableRows& rows : tables) {
+            std::string sql = "INSERT INTO " + *rows.table + " (" + *rows.columns + ") VALUES (?";
+            for (std::size_t i = 1; i < rows.width; ++i)
+                sql += ", ?";
+            sql += ")";
+            const std::vector<SqlValue>& values = *rows.values;
+            std::vector<SqlValue> row(rows.width);
+            for (std::size_t first = 0; first + rows.width <= values.size(); first += rows.width) {
+                std::copy(values.begin() + static_cast<std::ptrdiff_t>(first),
+                          values.begin() + static_cast<std::ptrdiff_t>(first + rows.width), row.begin());
+                if (!Exec(sql, row, nullptr))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     bool ExecBatch(const std::string& statements) override {
         for (const std::string& statement : SplitStatements(statements))
             if (!Exec(statement, {}, nullptr))
@@ -168,14 +197,14 @@ class QtDatabase : public Database {
         return Finish(query, query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")), nullptr);
     }
 
-    bool Begin() override { return Check(IsOpen() && db_.transaction()); }
-    bool Commit() override { return Check(IsOpen() && db_.commit()); }
-    bool Rollback() override { return Check(IsOpen() && db_.rollback()); }
+    bool Begin() override { return Check(Say() && db_.transaction()); }
+    bool Commit() override { return Check(Say() && db_.commit()); }
+    bool Rollback() override { return Check(Say() && db_.rollback()); }
 
     std::vector<std::string> Tables() override {
         list_failed_ = true;
         std::vector<std::string> names;
-        if (!IsOpen()) {
+        if (!Say()) {
             Fail(kE_FAIL, "Connection is closed");
             return names;
         }
@@ -203,18 +232,22 @@ class QtDatabase : public Database {
 
     std::vector<std::string> Columns(const std::string& table) override {
         std::vector<std::string> names;
-        if (!IsOpen())
+        if (!Say())
             return names;
         if (driver_ == "QPSQL") {
             // Unquoted names are folded to lower case by the server: an exact match first, then
-            // one without regard to case.
-            for (const char* match : {"table_name = ?", "lower(table_name) = lower(?)"}) {
+            // one without regard to case. The catalogue itself answers in a fraction of the time
+            // information_schema takes, which a backlog of new meters asks once per table.
+            for (const char* match : {"c.relname = ?", "lower(c.relname) = lower(?)"}) {
                 std::vector<SqlRow> rows;
-                if (!Exec(
-                        std::string("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                    "current_schema() AND ") +
-                            match + " ORDER BY ordinal_position",
-                        {table}, &rows))
+                if (!Exec(std::string(
+                              "SELECT a.attname::text FROM pg_catalog.pg_attribute a JOIN "
+                              "pg_catalog.pg_class c "
+                              "ON c.oid = a.attrelid WHERE c.relnamespace = (SELECT oid FROM "
+                              "pg_catalog.pg_namespace WHERE nspname = current_schema()) AND c.relkind IN "
+                              "('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped AND ") +
+                              match + " ORDER BY c.oid, a.attnum",
+                          {table}, &rows))
                     return names;
                 for (const SqlRow& row : rows)
                     names.push_back(std::get<std::string>(row.at(0)));
@@ -236,6 +269,7 @@ class QtDatabase : public Database {
   private:
     bool Connect(const std::string& connection_string) {
         name_ = QStringLiteral("dbfeeder_%1").arg(++counter_);
+        just_asked_ = false;
         connection_string_ = connection_string;
         const dbfeeder::ConnectionString ado = dbfeeder::ConnectionString::Parse(connection_string);
         provider_ = ado.Get("Provider");
@@ -262,20 +296,35 @@ class QtDatabase : public Database {
             if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
                 if (sqlite3* native = *static_cast<sqlite3* const*>(handle.constData()))
                     sqlite_ = std::make_unique<SqliteStatements>(native);
+        } else if (driver_ == "QPSQL") {
+            const QVariant handle = db_.driver()->handle();
+            // The type's name as Qt 6 spells it, or its typedef.
+            if (handle.isValid() &&
+                (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+                if (pg_conn* native = *static_cast<pg_conn* const*>(handle.constData()))
+                    copy_ = std::make_unique<PostgreSqlCopy>(native);
         }
         error_ = {};
         lost_ = false;
         return true;
     }
 
-    // The session still answers: an SQLite file always does; a server is asked.
-    bool Answers() const {
+    // The session still answers: an SQLite file always does; a server is asked, unless it answered
+    // the same question with nothing said to it since (reopenings one after another).
+    bool Answers() {
         if (!IsOpen())
             return false;
-        if (driver_ == "QSQLITE")
+        if (driver_ == "QSQLITE" || just_asked_)
             return true;
         QSqlQuery query = NewQuery();
-        return query.exec(QStringLiteral("SELECT 1"));
+        just_asked_ = query.exec(QStringLiteral("SELECT 1"));
+        return just_asked_;
+    }
+
+    // Something else goes to the server, so the next reopening asks again; whether it is open.
+    bool Say() {
+        just_asked_ = false;
+        return IsOpen();
     }
 
     QSqlQuery NewQuery() const {
@@ -303,6 +352,7 @@ class QtDatabase : public Database {
     void Forget_Statements() {
         statements_.clear();
         sqlite_.reset();
+        copy_.reset();
     }
 
     static bool Run(QSqlQuery& query, const std::vector<SqlValue>& params) {
@@ -409,10 +459,15 @@ class QtDatabase : public Database {
 
     // A lost connection is reported as E_FAIL and closed, so the next check reopens it.
     void Remember(const QSqlError& error, bool connecting) {
-        const std::string native = error.nativeErrorCode().toStdString();
         std::string text = error.databaseText().toStdString();
         if (text.empty())
             text = error.text().toStdString();
+        Record(error.nativeErrorCode().toStdString(), text,
+               connecting || error.type() == QSqlError::ConnectionError, connecting);
+    }
+
+    // The driver's code (numeric, or kept in brackets before the text) and text as the last error.
+    void Record(const std::string& native, std::string text, bool lost, bool connecting) {
         bool numeric = !native.empty();
         long code = 0;
         try {
@@ -427,7 +482,7 @@ class QtDatabase : public Database {
             if (!native.empty())
                 text = "[" + native + "] " + text;
         }
-        const bool lost = connecting || error.type() == QSqlError::ConnectionError || LooksLost(native, text);
+        lost = lost || LooksLost(native, text);
         error_ = {lost ? kE_FAIL : code, text, "dbfeeder " + driver_};
         lost_ = lost;
         if (lost && !connecting) {
@@ -462,10 +517,13 @@ class QtDatabase : public Database {
     DbError error_;
     bool lost_ = false;
     bool list_failed_ = false;
+    bool just_asked_ = false;  // the last thing said to the server was an answered "SELECT 1"
     // Prepared statements by their text: preparing costs more than running them.
     std::unordered_map<std::string, std::unique_ptr<QSqlQuery>> statements_;
     // SQLite's statements, bound through its own interface.
     std::unique_ptr<SqliteStatements> sqlite_;
+    // PostgreSQL's COPY, on the driver's own connection.
+    std::unique_ptr<PostgreSqlCopy> copy_;
 };
 
 }  // namespace

@@ -44,11 +44,12 @@ bool MinuteStore::Shape::Fits(const TI_Block& block) const {
 }
 
 MinuteStore::Shape& MinuteStore::Shape_Of(const TI_Block& block) {
-    std::list<Shape>& of_table = shapes_[block.name];
-    for (Shape& shape : of_table)
+    Table& table = shapes_[block.name];
+    for (Shape& shape : table.shapes)
         if (shape.Fits(block))
             return shape;
-    Shape& shape = of_table.emplace_back();
+    Shape& shape = table.shapes.emplace_back();
+    shape.table = &table;
     for (const TI_Entry& entry : block.entries)
         shape.signature.emplace_back(entry.tag, entry.value.empty());
     const SqlName names = context_.Names();
@@ -70,20 +71,28 @@ MinuteStore::Shape& MinuteStore::Shape_Of(const TI_Block& block) {
         marks += ", ?";
         shape.entries.push_back(i);
     }
-    shape.sql = "INSERT INTO " + *names.Quote(block.name) + " (" + columns + ") VALUES (" + marks + ")";
+    shape.into = *names.Quote(block.name);
+    shape.columns = columns;
+    shape.sql = "INSERT INTO " + shape.into + " (" + columns + ") VALUES (" + marks + ")";
     return shape;
+}
+
+bool MinuteStore::Append_Values(const TI_Block& block, const Shape& shape, std::vector<SqlValue>& out) {
+    bool bindable = true;
+    out.push_back(Dialect::DateParam(block.time));
+    for (const std::size_t i : shape.entries) {
+        std::optional<SqlValue> value = Bound_Value(block.entries[i]);
+        if (!value)
+            bindable = false;
+        out.push_back(value ? std::move(*value) : SqlValue{});
+    }
+    return bindable;
 }
 
 MinuteStore::Insert MinuteStore::Build_Insert(const TI_Block& block) {
     Insert insert{&Shape_Of(block), {}, true};
     insert.params.reserve(insert.shape->entries.size() + 1);
-    insert.params.push_back(Dialect::DateParam(block.time));
-    for (const std::size_t i : insert.shape->entries) {
-        std::optional<SqlValue> value = Bound_Value(block.entries[i]);
-        if (!value)
-            insert.bindable = false;
-        insert.params.push_back(value ? std::move(*value) : SqlValue{});
-    }
+    insert.bindable = Append_Values(block, *insert.shape, insert.params);
     return insert;
 }
 
@@ -245,8 +254,9 @@ bool MinuteStore::Fits_Batch(const TI_Block& block, Shape& shape) {
 
 bool MinuteStore::Append(const TI_Block& block, const std::vector<std::string>& notes, std::size_t id,
                          const Outcome& done) {
-    const Insert insert = Build_Insert(block);
-    if (!Fits_Batch(block, *insert.shape) || !insert.bindable) {
+    Shape& shape = Shape_Of(block);
+    row_.clear();
+    if (!Fits_Batch(block, shape) || !Append_Values(block, shape, row_)) {
         Flush(done);
         return false;
     }
@@ -258,17 +268,47 @@ bool MinuteStore::Append(const TI_Block& block, const std::vector<std::string>& 
             return false;
         }
     }
+    Table& table = *shape.table;
+    if (table.runs.empty())
+        batch_.push_back(&table);
+    if (table.runs.empty() || table.runs.back().shape != &shape)
+        table.runs.push_back({&shape, Spare_Values()});
+    std::vector<SqlValue>& values = table.runs.back().values;
+    values.insert(values.end(), std::make_move_iterator(row_.begin()), std::make_move_iterator(row_.end()));
     pending_.push_back({&block, &notes, id});
-    if (!context_.db.Exec(insert.shape->sql, insert.params)) {
-        context_.db.Rollback();
-        Replay(done);
-        return true;
-    }
-    // The forced reconnections are counted once the rows are committed: a pooled reconnection
-    // keeps the session, so the transaction may run on past them.
+    // The rows go to the server when the batch is committed; the forced reconnections are counted
+    // then too: a pooled reconnection keeps the session, so the transaction may run on past them.
     if (pending_.size() >= kLargestBatch)
         Flush(done);
     return true;
+}
+
+bool MinuteStore::Insert_Batch() {
+    std::vector<TableRows> rows;
+    for (const Table* table : batch_)
+        for (const Rows& run : table->runs)
+            rows.push_back(
+                {&run.shape->into, &run.shape->columns, run.shape->entries.size() + 1, &run.values});
+    return context_.db.InsertRows(rows);
+}
+
+void MinuteStore::Clear_Batch() {
+    for (Table* table : batch_) {
+        for (Rows& run : table->runs) {
+            run.values.clear();
+            spare_.push_back(std::move(run.values));
+        }
+        table->runs.clear();
+    }
+    batch_.clear();
+}
+
+std::vector<SqlValue> MinuteStore::Spare_Values() {
+    if (spare_.empty())
+        return {};
+    std::vector<SqlValue> values = std::move(spare_.back());
+    spare_.pop_back();
+    return values;
 }
 
 void MinuteStore::Log_Notes(const Pending& pending) {
@@ -277,6 +317,7 @@ void MinuteStore::Log_Notes(const Pending& pending) {
 }
 
 void MinuteStore::Abandon() {
+    Clear_Batch();
     if (!pending_.empty())
         context_.db.Rollback();
     for (const Pending& p : pending_)
@@ -287,7 +328,9 @@ void MinuteStore::Abandon() {
 void MinuteStore::Flush(const Outcome& done) {
     if (pending_.empty())
         return;
-    if ((progress_ && !progress_(pending_.back().id + 1)) || !context_.db.Commit()) {
+    const bool inserted = Insert_Batch();
+    Clear_Batch();
+    if (!inserted || (progress_ && !progress_(pending_.back().id + 1)) || !context_.db.Commit()) {
         context_.db.Rollback();
         Replay(done);
         return;

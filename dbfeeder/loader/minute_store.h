@@ -38,7 +38,8 @@ class MinuteStore {
     // block keeps to the transactions that record the progress.
     void Prepare(const TI_Block& block);
 
-    // Backlog blocks (no "TI" refresh) are inserted in transactions of many blocks. Append returns
+    // Backlog blocks (no "TI" refresh) are inserted in transactions of many blocks, their rows sent
+    // table by table just before the commit (by COPY on PostgreSQL). Append returns
     // false when the block needs the full path of Store_Block instead (its table or a column is
     // missing): the open transaction is then committed first. Each block's outcome reaches `done`
     // once it is settled: at the commit, or by Store_Block when the transaction failed and its
@@ -52,15 +53,29 @@ class MinuteStore {
     void Abandon();
 
   private:
+    struct Table;
     // The statement for one shape of block (table, tags, which values are given); made once.
     struct Shape {
         bool Fits(const TI_Block& block) const;
 
+        Table* table = nullptr;
         std::vector<std::pair<std::string, bool>> signature;  // tag and whether its value is empty
         std::string sql;
+        std::string into;                    // the table and
+        std::string columns;                 // the columns the rows go to, as `sql` names them
         std::vector<std::size_t> entries;    // the entries bound after DTa, in order
         std::optional<std::string> refused;  // the first name that cannot be quoted
         unsigned fits_generation = ~0u;      // table cache generation when it last fitted a batch
+    };
+    // Rows of one shape that came one after another.
+    struct Rows {
+        const Shape* shape;
+        std::vector<SqlValue> values;
+    };
+    // The shapes of one block name and the rows of the open batch for its table, in file order.
+    struct Table {
+        std::list<Shape> shapes;
+        std::vector<Rows> runs;
     };
     struct Insert {
         Shape* shape;
@@ -75,6 +90,13 @@ class MinuteStore {
 
     Shape& Shape_Of(const TI_Block& block);
     Insert Build_Insert(const TI_Block& block);
+    // Appends the block's values in the order of `shape`'s statement; false when one cannot be bound.
+    static bool Append_Values(const TI_Block& block, const Shape& shape, std::vector<SqlValue>& out);
+    // Sends the rows of the open batch; false (rows may have gone in) when one insert failed.
+    bool Insert_Batch();
+    void Clear_Batch();
+    // A cleared vector of an earlier batch: the next batch fills the same memory.
+    std::vector<SqlValue> Spare_Values();
     bool Run(const Insert& insert);
     // The insert and the progress up to `id` in one transaction.
     bool Run_Tracked(const Insert& insert, std::size_t id);
@@ -91,9 +113,12 @@ class MinuteStore {
     LoaderContext& context_;
     TableCache& tables_;
     std::vector<Pending> pending_;
+    std::vector<Table*> batch_;  // the tables that have rows in the open batch, as they came
+    std::vector<SqlValue> row_;  // the values of the block being appended
+    std::vector<std::vector<SqlValue>> spare_;
     Progress progress_;
     bool failure_lasts_ = false;
-    std::unordered_map<std::string, std::list<Shape>> shapes_;  // by block name
+    std::unordered_map<std::string, Table> shapes_;  // by block name
 };
 
 // The tags that become columns: entries with a name, the first of names that differ only in case.

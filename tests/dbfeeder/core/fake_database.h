@@ -37,6 +37,7 @@ class FakeDatabase : public Database {
     bool Exec(const std::string&, const std::vector<SqlValue>&, std::vector<SqlRow>*) override {
         return open_;
     }
+    bool InsertRows(const std::vector<TableRows>&) override { return open_; }
     bool ExecBatch(const std::string&) override { return open_; }
     bool Sync() override { return true; }
     bool Begin() override { return open_; }

@@ -196,6 +196,64 @@ TEST_P(QtDatabaseTest, ARefusedRowLeavesTheConnectionOpen) {
     EXPECT_EQ(rows, (std::vector<SqlRow>{{1LL}}));
 }
 
+// Rows sent in one go (COPY on PostgreSQL) read back as the same rows inserted one by one with
+// bound values: numbers that round either way at two decimals, NULL, texts COPY must escape.
+TEST_P(QtDatabaseTest, InsertedRowsReadBackAsRowsBoundOneByOne) {
+    const std::string type = SqlDialect().DateTimeColumnType();
+    for (const char* table : {"Bound", "Copied", "Other"})
+        ASSERT_TRUE(db_->Exec(std::string("CREATE TABLE ") + table + " (DTa " + type +
+                              ", Psum Decimal(15,2), Note varchar(20))"))
+            << db_->LastError().text;
+    const std::vector<SqlRow> wanted = {
+        {Dialect::DateParam({2025, 3, 5, 14, 7, 0, 0}), 230.45, std::string("a\tb")},
+        {Dialect::DateParam({2025, 3, 5, 14, 8, 0, 0}), 1.005, std::string("back\\slash")},
+        {Dialect::DateParam({2025, 3, 5, 14, 9, 0, 0}), std::monostate{}, std::string("line\nend\r")},
+        {Dialect::DateParam({2025, 3, 5, 14, 10, 0, 0}), -0.125, std::monostate{}},
+        {Dialect::DateParam({2025, 3, 5, 14, 11, 0, 0}), 1234567890123.45, std::string("\\N")},
+        {Dialect::DateParam({2025, 3, 5, 14, 12, 0, 0}), 1e-7, std::string("Подстанция")},
+        {Dialect::DateParam({2025, 3, 5, 14, 13, 0, 0}), 12LL, std::string("")},
+        {Dialect::DateParam({2025, 3, 5, 14, 14, 0, 0}), -12.5, std::string("x")},
+        {Dialect::DateParam({2025, 3, 5, 14, 15, 0, 0}), 0.07, std::string("y")},
+    };
+    std::vector<SqlValue> values;
+    for (const SqlRow& row : wanted) {
+        ASSERT_TRUE(db_->Exec("INSERT INTO Bound (DTa, Psum, Note) VALUES (?, ?, ?)", row))
+            << db_->LastError().text;
+        values.insert(values.end(), row.begin(), row.end());
+    }
+    const std::string copied = "Copied", other = "Other", columns = "DTa, Psum, Note";
+    ASSERT_TRUE(db_->Begin());
+    ASSERT_TRUE(db_->InsertRows({{&copied, &columns, 3, &values}, {&other, &columns, 3, &values}}))
+        << db_->LastError().text;
+    ASSERT_TRUE(db_->Commit());
+
+    const auto read = [this](const std::string& table) {
+        std::vector<SqlRow> rows;
+        EXPECT_TRUE(db_->Exec("SELECT DTa, Psum, Note FROM " + table + " ORDER BY DTa", {}, &rows))
+            << db_->LastError().text;
+        return rows;
+    };
+    const std::vector<SqlRow> bound = read("Bound");
+    ASSERT_EQ(bound.size(), wanted.size());
+    EXPECT_EQ(read("Copied"), bound);
+    EXPECT_EQ(read("Other"), bound);
+}
+
+// A refused batch leaves the connection usable: the transaction is rolled back and nothing stays.
+TEST_P(QtDatabaseTest, RefusedRowsAreRolledBackAndTheConnectionGoesOn) {
+    ASSERT_TRUE(db_->Exec("CREATE TABLE Kept (n integer)")) << db_->LastError().text;
+    const std::string kept = "Kept", missing = "Missing", columns = "n";
+    const std::vector<SqlValue> values = {1LL, 2LL};
+    ASSERT_TRUE(db_->Begin());
+    EXPECT_FALSE(db_->InsertRows({{&kept, &columns, 1, &values}, {&missing, &columns, 1, &values}}));
+    EXPECT_FALSE(db_->LastError().text.empty());
+    EXPECT_TRUE(db_->IsOpen());
+    ASSERT_TRUE(db_->Rollback()) << db_->LastError().text;
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(db_->Exec("SELECT COUNT(*) FROM Kept", {}, &rows)) << db_->LastError().text;
+    EXPECT_EQ(rows, (std::vector<SqlRow>{{0LL}}));
+}
+
 // A pooled reopening keeps a session that answers and replaces one the server has ended.
 TEST_P(QtDatabaseTest, PooledReopeningKeepsOnlyASessionThatAnswers) {
     if (GetParam() != DatabaseKind::PostgreSql)
