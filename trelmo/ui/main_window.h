@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/server_link.h"
@@ -36,6 +37,8 @@ struct WindowServices {
     OpcServerState& server;
     ServerRegistration* registration = nullptr;  // none: the menu "Сервер" is disabled
     bool use_tray = true;  // the desktop has a notification area; without one the window stays shown
+    // The MQTT broker state as a line; empty while there is no MQTT output.
+    std::function<std::string()> broker_state;
 };
 
 class TOPCForm final : public QMainWindow {
@@ -118,6 +121,7 @@ class TOPCForm final : public QMainWindow {
     QPushButton* opros_button_;
     QLabel* clients_;
     QLabel* groups_;
+    QLabel* broker_;
     QAction* add_meter_action_;
     QAction* add_modem_action_;
     QAction* change_action_;
