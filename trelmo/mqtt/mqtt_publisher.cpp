@@ -1,5 +1,6 @@
 #include "trelmo/mqtt/mqtt_publisher.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -136,24 +137,32 @@ void MqttPublisher::Run() {
         log_(std::string("MQTT: no address space to publish: ") + error.what());
     }
     std::vector<std::size_t> changed;
+    auto next_refresh = context_.clock.Monotonic();
     while (watch_ && !stop_) {
-        if (!link_ && context_.clock.Monotonic() >= next_attempt_)
+        const auto now = context_.clock.Monotonic();
+        if (!link_ && now >= next_attempt_)
             Try_Connect();
-        watch_->Refresh(changed);
-        if (!changed.empty()) {
-            const auto lock = context_.guard.Read();
-            Queue_Values(changed);
+        // The feed at its own pace: the network steps in between come as fast as the broker acknowledges.
+        if (now >= next_refresh) {
+            next_refresh = now + kStep;
+            watch_->Refresh(changed);
+            if (!changed.empty()) {
+                const auto lock = context_.guard.Read();
+                Queue_Values(changed);
+            }
         }
         if (connected_)
             Drain();
+        const auto wait =
+            std::clamp(std::chrono::duration_cast<milliseconds>(next_refresh - now), milliseconds(1), kStep);
         if (link_) {
-            if (const std::optional<std::string> lost = link_->Step(kStep))
+            if (const std::optional<std::string> lost = link_->Step(wait))
                 Lose(*lost);
             else if (refused_)
                 Lose("");
         } else {
             std::unique_lock lock(stop_lock_);
-            stop_changed_.wait_for(lock, kStep, [this] { return stop_.load(); });
+            stop_changed_.wait_for(lock, wait, [this] { return stop_.load(); });
         }
     }
     if (link_ && connected_) {
