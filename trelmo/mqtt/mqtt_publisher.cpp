@@ -193,6 +193,7 @@ void MqttPublisher::Build_Controls() {
             continue;
         const std::string& name = branch->stItemDataID;
         devices_.push_back(DeviceInfo{name, meter.Rus_Name, meter.Adress_SEB_2, Channel_Of(meter)});
+        first_control_of_device_.push_back(controls_.size());
         std::vector<std::pair<int32_t, const TSET4TMParams*>> tags = {
             {meter.Alarm_Tag_OPC, &(*catalogue_)[0]}};
         for (int32_t j = 1; j <= SelectedCount(meter); ++j) {
@@ -279,24 +280,38 @@ void MqttPublisher::On_Message(const std::string& topic, const std::string& payl
 void MqttPublisher::Queue_Values(const std::vector<std::size_t>& positions) {
     const Tables& tables = context_.tables;
     for (const std::size_t position : positions) {
-        Control& control = controls_[position];
-        const auto t = static_cast<std::size_t>(control.tag);
-        const auto slot = static_cast<std::size_t>(control.slot);
-        if (slot >= tables.Meters.size())
+        Queue_Value(tables, controls_[position]);
+        // A bad value reads as no link while the meter's "Alarm" is 1: an alarm that moved changes
+        // the text of the meter's bad values too.
+        if (controls_[position].entry != &(*catalogue_)[0])
             continue;
-        const bool good =
-            t < tables.Tags.size() && t < tables.Values.size() && tables.Tags[t].Quality == kQualityGood;
-        std::string text;
-        if (control.entry == nullptr)
-            text = good && tables.Values[t] != 0 ? "1" : "0";
-        else
-            text = Value_Text(tables, *control.entry, tables.Meters[slot], control.tag);
-        waiting_.Put(names_.Control(control.info.meter, control.info.tag), std::move(text));
-        const int8_t error = good ? 0 : 1;
-        if (error != control.error_sent) {
-            control.error_sent = error;
-            waiting_.Put(names_.Error(control.info.meter, control.info.tag), good ? "" : "r");
-        }
+        const std::size_t device = device_of_control_[position];
+        const std::size_t end = device + 1 < first_control_of_device_.size()
+                                    ? first_control_of_device_[device + 1]
+                                    : controls_.size();
+        for (std::size_t i = first_control_of_device_[device]; i < end; ++i)
+            if (i != position && controls_[i].error_sent == 1)
+                Queue_Value(tables, controls_[i]);
+    }
+}
+
+void MqttPublisher::Queue_Value(const Tables& tables, Control& control) {
+    const auto t = static_cast<std::size_t>(control.tag);
+    const auto slot = static_cast<std::size_t>(control.slot);
+    const bool good = slot < tables.Meters.size() && t < tables.Tags.size() && t < tables.Values.size() &&
+                      tables.Tags[t].Quality == kQualityGood;
+    std::string text;
+    if (slot >= tables.Meters.size())
+        text = kNoData;
+    else if (control.entry == nullptr)
+        text = good && tables.Values[t] != 0 ? "1" : "0";
+    else
+        text = Value_Text(tables, *control.entry, tables.Meters[slot], control.tag);
+    waiting_.Put(names_.Control(control.info.meter, control.info.tag), std::move(text));
+    const int8_t error = good ? 0 : 1;
+    if (error != control.error_sent) {
+        control.error_sent = error;
+        waiting_.Put(names_.Error(control.info.meter, control.info.tag), good ? "" : "r");
     }
 }
 

@@ -83,6 +83,8 @@ class MqttPublisher {
     // Queues the value (and the error mark, when it moved) of each listed control; with the
     // guard's read side held.
     void Queue_Values(const std::vector<std::size_t>& positions);
+    // Queues one control's value, and its error mark when that moved.
+    void Queue_Value(const Tables& tables, Control& control);
     void Queue_Full_State();
     void Drain();
     void Set_Status(BrokerState state, const std::string& reason);
@@ -96,6 +98,7 @@ class MqttPublisher {
     std::vector<Control> controls_;
     std::vector<DeviceInfo> devices_;
     std::vector<std::size_t> device_of_control_;
+    std::vector<std::size_t> first_control_of_device_;  // controls of a meter are side by side
     std::unordered_map<std::string, sOPCNode*> poll_node_of_meter_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::unique_ptr<NodeWatch> watch_;

@@ -104,18 +104,26 @@ TEST_F(MqttOutput, PublishesValuesMetaErrorsDiscoveryAndTakesPollRequests) {
 
     const std::string control = std::string(kDevices) + "Auto/controls/";
     std::map<std::string, std::string> retained;
+    const std::map<std::string, int> numbers = {{"Psum", 1}, {"Ia", 9}, {"Ua", 12}, {"F", 15}};
+    const auto as_answered = [&](const std::string& tag) {
+        return retained[control + tag] ==
+               platform::FormatFixed(*automatic.entries.at(numbers.at(tag)).value, 2);
+    };
     const bool polled = Eventually([&] {
         retained = broker.Retained({"trelmo/#"});
-        return retained[control + "Psum"] == platform::FormatFixed(*automatic.entries.at(1).value, 2) &&
+        return std::all_of(numbers.begin(), numbers.end(),
+                           [&](const auto& n) { return as_answered(n.first); }) &&
                retained[std::string(kDevices) + "Silent%2F3/controls/Psum/meta/error"] == "r";
     });
-    ASSERT_TRUE(polled) << "Psum of Auto: " << retained[control + "Psum"];
+    ASSERT_TRUE(polled) << "Psum " << retained[control + "Psum"] << ", Ia " << retained[control + "Ia"]
+                        << ", Ua " << retained[control + "Ua"] << ", F " << retained[control + "F"];
     EXPECT_EQ(retained["trelmo/status"], "online");
-    for (const auto& [tag, number] : {std::pair{"Ia", 9}, std::pair{"Ua", 12}, std::pair{"F", 15}})
-        EXPECT_EQ(retained[control + tag], platform::FormatFixed(*automatic.entries.at(number).value, 2))
-            << tag;
     EXPECT_FALSE(retained.contains(control + "Psum/meta/error"));
     EXPECT_EQ(retained[std::string(kDevices) + "Silent%2F3/controls/F/meta/error"], "r");
+    // As the web page says it once the link check has failed.
+    const std::string silent_psum = std::string(kDevices) + "Silent%2F3/controls/Psum";
+    EXPECT_TRUE(
+        Eventually([&] { return broker.Retained({silent_psum})[silent_psum] == "Нет связи со счетчиком"; }));
 
     for (const auto& [tag, units] :
          {std::pair{"Psum", "kW"}, std::pair{"Ia", "A"}, std::pair{"Ua", "V"}, std::pair{"F", "Hz"}}) {

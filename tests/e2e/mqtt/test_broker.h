@@ -61,7 +61,8 @@ class TestBroker {
             argv.push_back("-t");
             argv.push_back(filter);
         }
-        testsupport::ChildProcess sub(argv);
+        // Its "Timed out" at the end has no tab: skipped.
+        testsupport::ChildProcess sub(argv, testsupport::Stderr::ToStdout);
         std::map<std::string, std::string> retained;
         while (const std::optional<std::string> line = sub.ReadLine(std::chrono::seconds(10))) {
             const std::size_t tab = line->find('\t');
