@@ -270,7 +270,8 @@ void MqttPublisher::On_Message(const std::string& topic, const std::string& payl
     const std::optional<std::string> meter = names_.Poll_Request_Meter(topic);
     const auto found = meter ? poll_node_of_meter_.find(*meter) : poll_node_of_meter_.end();
     if (found == poll_node_of_meter_.end() || payload != "1") {
-        log_("MQTT: ignored \"" + payload + "\" on " + topic);
+        // Quoted and cut short: whoever may publish there must not write lines of the log.
+        log_("MQTT: ignored " + Json_Text(payload.substr(0, 64)) + " on " + Json_Text(topic.substr(0, 256)));
         return;
     }
     const platform::Variant request(true);

@@ -167,6 +167,8 @@ TEST_F(MqttOutput, PublishesValuesMetaErrorsDiscoveryAndTakesPollRequests) {
     const int bus_thread = 1;
     EXPECT_TRUE(Commands(bus_thread, "002").empty());
     ASSERT_TRUE(broker.Publish(std::string(kDevices) + "OnRequest/controls/Opros_DEV/on", "0"));
+    ASSERT_TRUE(
+        broker.Publish(std::string(kDevices) + "OnRequest/controls/Opros_DEV/on", "1\r\nforged line"));
     ASSERT_TRUE(broker.Publish(std::string(kDevices) + "OnRequest/controls/Opros_DEV/on", "1"));
     EXPECT_TRUE(Eventually([&] { return Count(Commands(bus_thread, "002"), "R") >= 1; }));
     EXPECT_TRUE(Eventually([&] {
@@ -176,7 +178,8 @@ TEST_F(MqttOutput, PublishesValuesMetaErrorsDiscoveryAndTakesPollRequests) {
                platform::FormatFixed(*expected.at("bus:002").entries.at(1).value, 2);
     }));
     EXPECT_THAT(Read("mqtt.log"),
-                HasSubstr("ignored \"0\" on trelmo/devices/OnRequest/controls/Opros_DEV/on"));
+                HasSubstr("ignored \"0\" on \"trelmo/devices/OnRequest/controls/Opros_DEV/on\""));
+    EXPECT_THAT(Read("mqtt.log"), HasSubstr("ignored \"1\\u000d\\u000aforged line\""));
     EXPECT_EQ(Stop_Trelmo(), 0);
     EXPECT_EQ(broker.Retained({"trelmo/status"})["trelmo/status"], "offline");
 }
