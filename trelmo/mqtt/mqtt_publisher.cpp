@@ -6,6 +6,7 @@
 
 #include "platform/com/variant.h"
 #include "trelmo/model/table_bounds.h"
+#include "trelmo/mqtt/mosquitto_link.h"
 #include "trelmo/web/value_text.h"
 
 namespace trelmo {
@@ -53,12 +54,18 @@ std::string Broker_Status_Text(const BrokerStatus& status, const MqttSettings& s
     return "MQTT: no connection to " + broker + ": " + status.reason;
 }
 
-MqttPublisher::MqttPublisher(MqttSettings settings, sOPC& root, TagContext context, Log log)
+MqttPublisher::MqttPublisher(MqttSettings settings, sOPC& root, TagContext context, Log log,
+                             LinkFactory make_link)
     : settings_(std::move(settings)),
       root_(root),
       context_(std::move(context)),
       log_(std::move(log)),
       names_{settings_.Prefix},
+      make_link_(make_link
+                     ? std::move(make_link)
+                     : [](const MqttSettings& settings, LinkEvents& events) -> std::unique_ptr<BrokerLink> {
+          return std::make_unique<MosquittoLink>(settings, events);
+      }),
       delay_(seconds(settings_.ReconnectMin), seconds(settings_.ReconnectMax)) {
     events_.connected = [this](int code, const std::string& reason) { On_Connected(code, reason); };
     events_.published = [this] {
@@ -232,7 +239,7 @@ void MqttPublisher::Build_Controls() {
 void MqttPublisher::Try_Connect() {
     Set_Status(BrokerState::Connecting, "");
     try {
-        link_ = std::make_unique<MosquittoLink>(settings_, events_);
+        link_ = make_link_(settings_, events_);
     } catch (const std::exception& error) {
         Lose(error.what());
         return;

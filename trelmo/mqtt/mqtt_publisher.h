@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "trelmo/mqtt/broker_link.h"
 #include "trelmo/mqtt/control_meta.h"
 #include "trelmo/mqtt/latest_values.h"
-#include "trelmo/mqtt/mosquitto_link.h"
 #include "trelmo/mqtt/mqtt_settings.h"
 #include "trelmo/mqtt/reconnect_delay.h"
 #include "trelmo/mqtt/topic_name.h"
@@ -49,8 +49,9 @@ class MqttPublisher {
     // newer value replaces an older one.
     static constexpr std::size_t kWindow = 2000;
 
-    // The root and context must outlive the publisher; `log` is called on its thread.
-    MqttPublisher(MqttSettings settings, sOPC& root, TagContext context, Log log);
+    // The root and context must outlive the publisher; `log` is called on its thread. Without
+    // `make_link` the links are libmosquitto's.
+    MqttPublisher(MqttSettings settings, sOPC& root, TagContext context, Log log, LinkFactory make_link = {});
     ~MqttPublisher();
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
@@ -104,7 +105,8 @@ class MqttPublisher {
     std::unique_ptr<NodeWatch> watch_;
     LatestValues waiting_;
     LinkEvents events_;
-    std::unique_ptr<MosquittoLink> link_;
+    const LinkFactory make_link_;
+    std::unique_ptr<BrokerLink> link_;
     bool connected_ = false;
     bool refused_ = false;  // the broker refused the link's connection
     std::size_t outstanding_ = 0;
