@@ -220,6 +220,8 @@ int main() {
     const long before = subscriber.values;
     auto start = Clock::now();
     program.Change_All(1);
+    Wait_For([&] { return subscriber.values > before; });
+    const double first_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!Wait_For([&] { return subscriber.values >= before + changes; }))
         return 2;
     const double publisher_rate = changes / std::chrono::duration<double>(Clock::now() - start).count();
@@ -234,9 +236,9 @@ int main() {
     const double plain_rate = Plain_Rate(broker.Port(), subscriber, messages);
     const double ratio = publisher_rate / plain_rate;
     std::printf(
-        "%d meters x %d tags changing once: publisher %.0f publications/s, plain libmosquitto loop %.0f/s, "
-        "ratio %.2f\n",
-        kMeters, kParams, publisher_rate, plain_rate, ratio);
+        "%d meters x %d tags changing once: publisher %.0f publications/s (first after %.0f ms), plain "
+        "libmosquitto loop %.0f/s, ratio %.2f\n",
+        kMeters, kParams, publisher_rate, first_ms, plain_rate, ratio);
 
     // The outage: the broker goes, every value changes kOutageRounds times, the broker comes back.
     const long rss_before = Rss_KiB();

@@ -139,6 +139,7 @@ void MqttPublisher::Run() {
             for (const Control& control : controls_)
                 nodes.push_back(control.node);
             watch_ = root_.Watch(std::move(nodes));
+            pending_.assign(controls_.size(), 0);
         }
     } catch (const std::exception& error) {
         log_(std::string("MQTT: no address space to publish: ") + error.what());
@@ -153,10 +154,7 @@ void MqttPublisher::Run() {
         if (now >= next_refresh) {
             next_refresh = now + kStep;
             watch_->Refresh(changed);
-            if (!changed.empty()) {
-                const auto lock = context_.guard.Read();
-                Queue_Values(changed);
-            }
+            Mark_Changed(changed);
         }
         if (connected_)
             Drain();
@@ -285,10 +283,15 @@ void MqttPublisher::On_Message(const std::string& topic, const std::string& payl
     root_.ItemWrite(*found->second, request.get(), "", platform::VT_BOOL);
 }
 
-void MqttPublisher::Queue_Values(const std::vector<std::size_t>& positions) {
-    const Tables& tables = context_.tables;
+void MqttPublisher::Mark(std::size_t position, uint8_t kinds) {
+    if (pending_[position] == 0)
+        pending_order_.push_back(position);
+    pending_[position] |= kinds;
+}
+
+void MqttPublisher::Mark_Changed(const std::vector<std::size_t>& positions) {
     for (const std::size_t position : positions) {
-        Queue_Value(tables, controls_[position]);
+        Mark(position, kValue);
         // A bad value reads as no link while the meter's "Alarm" is 1: an alarm that moved changes
         // the text of the meter's bad values too.
         if (controls_[position].entry != &(*catalogue_)[0])
@@ -298,64 +301,74 @@ void MqttPublisher::Queue_Values(const std::vector<std::size_t>& positions) {
                                     ? first_control_of_device_[device + 1]
                                     : controls_.size();
         for (std::size_t i = first_control_of_device_[device]; i < end; ++i)
-            if (i != position && controls_[i].error_sent == 1)
-                Queue_Value(tables, controls_[i]);
+            Mark(i, kValue);
     }
 }
 
-void MqttPublisher::Queue_Value(const Tables& tables, Control& control) {
+void MqttPublisher::Queue_Full_State() {
+    others_.Put(names_.Status(), "online");
+    for (const DeviceInfo& device : devices_)
+        others_.Put(names_.Device_Meta(device.name), Device_Meta_Json(device));
+    const uint8_t kinds = kValue | kMeta | (settings_.Discovery ? kDiscovery : 0);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        controls_[i].error_sent = -1;
+        Mark(i, kinds);
+    }
+}
+
+void MqttPublisher::Add_Messages(const Tables& tables, std::size_t position, std::vector<Outgoing>& out) {
+    Control& control = controls_[position];
+    const uint8_t kinds = std::exchange(pending_[position], 0);
+    const ControlInfo& info = control.info;
+    if ((kinds & kMeta) != 0)
+        out.push_back({{names_.Meta(info.meter, info.tag), Control_Meta_Json(info)}, true});
+    if ((kinds & kDiscovery) != 0 && info.type != ControlType::Switch)
+        out.push_back({{Discovery_Topic(settings_.ClientId, info),
+                        Discovery_Config_Json(names_, settings_.ClientId, info,
+                                              devices_[device_of_control_[position]])},
+                       true});
+    if ((kinds & kValue) == 0)
+        return;
     const auto t = static_cast<std::size_t>(control.tag);
     const auto slot = static_cast<std::size_t>(control.slot);
-    const bool good = slot < tables.Meters.size() && t < tables.Tags.size() && t < tables.Values.size() &&
-                      tables.Tags[t].Quality == kQualityGood;
+    const bool known = slot < tables.Meters.size() && t < tables.Tags.size() && t < tables.Values.size();
+    const bool good = known && tables.Tags[t].Quality == kQualityGood;
     std::string text;
-    if (slot >= tables.Meters.size())
+    if (!known)
         text = kNoData;
     else if (control.entry == nullptr)
         text = good && tables.Values[t] != 0 ? "1" : "0";
     else
         text = Value_Text(tables, *control.entry, tables.Meters[slot], control.tag);
-    waiting_.Put(names_.Control(control.info.meter, control.info.tag), std::move(text));
+    out.push_back({{names_.Control(info.meter, info.tag), std::move(text)}, settings_.Retain});
     const int8_t error = good ? 0 : 1;
     if (error != control.error_sent) {
         control.error_sent = error;
-        waiting_.Put(names_.Error(control.info.meter, control.info.tag), good ? "" : "r");
+        out.push_back({{names_.Error(info.meter, info.tag), good ? "" : "r"}, settings_.Retain});
     }
-}
-
-void MqttPublisher::Queue_Full_State() {
-    waiting_.Put(names_.Status(), "online");
-    for (const DeviceInfo& device : devices_)
-        waiting_.Put(names_.Device_Meta(device.name), Device_Meta_Json(device));
-    std::vector<std::size_t> all(controls_.size());
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        Control& control = controls_[i];
-        all[i] = i;
-        control.error_sent = -1;
-        waiting_.Put(names_.Meta(control.info.meter, control.info.tag), Control_Meta_Json(control.info));
-        if (settings_.Discovery && control.info.type != ControlType::Switch)
-            waiting_.Put(Discovery_Topic(settings_.ClientId, control.info),
-                         Discovery_Config_Json(names_, settings_.ClientId, control.info,
-                                               devices_[device_of_control_[i]]));
-    }
-    const auto lock = context_.guard.Read();
-    Queue_Values(all);
 }
 
 void MqttPublisher::Drain() {
     if (outstanding_ >= kWindow)
         return;
-    for (Message& message : waiting_.Take(kWindow - outstanding_)) {
-        // Values follow Retain; what describes them is always kept by the broker.
-        const bool value =
-            message.topic.starts_with(names_.prefix + "/devices/") && !message.topic.ends_with("/meta");
-        const bool retain = value ? settings_.Retain : true;
-        if (!link_->Publish(message.topic, message.payload, settings_.Qos, retain)) {
-            waiting_.Put(std::move(message.topic), std::move(message.payload));
-            continue;
+    const std::size_t room = kWindow - outstanding_;
+    std::vector<Outgoing> out;
+    out.reserve(room + 4);
+    for (Message& message : others_.Take(room))
+        out.push_back({std::move(message), true});
+    if (out.size() < room && !pending_order_.empty()) {
+        // The values as they are now: whatever changed since the mark, the latest goes out.
+        const auto lock = context_.guard.Read();
+        while (out.size() < room && !pending_order_.empty()) {
+            Add_Messages(context_.tables, pending_order_.front(), out);
+            pending_order_.pop_front();
         }
-        ++outstanding_;
     }
+    // A message the link does not take is not kept: the link is going, and the next connection
+    // starts with the full state.
+    for (const Outgoing& message : out)
+        if (link_->Publish(message.message.topic, message.message.payload, settings_.Qos, message.retain))
+            ++outstanding_;
 }
 
 }  // namespace trelmo

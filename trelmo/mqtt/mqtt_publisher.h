@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,8 +46,8 @@ class MqttPublisher {
     using Log = std::function<void(const std::string& line)>;
     // How long the thread waits for the network at most in one step; the pace of the feed.
     static constexpr std::chrono::milliseconds kStep{100};
-    // Messages handed to the library and not yet out: the rest wait in LatestValues, where a
-    // newer value replaces an older one.
+    // Messages handed to the library and not yet out; the rest wait as marks, and go out with the
+    // value the tables hold when their turn comes.
     static constexpr std::size_t kWindow = 2000;
 
     // The root and context must outlive the publisher; `log` is called on its thread. Without
@@ -81,12 +82,19 @@ class MqttPublisher {
     void On_Connected(int code, const std::string& reason);
     void On_Message(const std::string& topic, const std::string& payload);
     void Lose(const std::string& reason);
-    // Queues the value (and the error mark, when it moved) of each listed control; with the
-    // guard's read side held.
-    void Queue_Values(const std::vector<std::size_t>& positions);
-    // Queues one control's value, and its error mark when that moved.
-    void Queue_Value(const Tables& tables, Control& control);
+    // What of a control waits to be published.
+    enum Pending : uint8_t { kValue = 1, kMeta = 2, kDiscovery = 4 };
+    struct Outgoing {
+        Message message;
+        bool retain = true;
+    };
+    void Mark(std::size_t position, uint8_t kinds);
+    // The feed's changes: the value of each listed control waits.
+    void Mark_Changed(const std::vector<std::size_t>& positions);
     void Queue_Full_State();
+    // The messages of what waits of a control, made from the tables now (guard's read side held):
+    // the value, with its error mark when that moved.
+    void Add_Messages(const Tables& tables, std::size_t position, std::vector<Outgoing>& out);
     void Drain();
     void Set_Status(BrokerState state, const std::string& reason);
 
@@ -103,7 +111,11 @@ class MqttPublisher {
     std::unordered_map<std::string, sOPCNode*> poll_node_of_meter_;
     std::shared_ptr<const Catalogue> catalogue_;
     std::unique_ptr<NodeWatch> watch_;
-    LatestValues waiting_;
+    // What waits while the broker is away or busy: at most one entry per control and per other
+    // topic (status, meter meta), however long it is away.
+    std::vector<uint8_t> pending_;           // Pending kinds, per control
+    std::deque<std::size_t> pending_order_;  // controls with something pending, first marked first
+    LatestValues others_;
     LinkEvents events_;
     const LinkFactory make_link_;
     std::unique_ptr<BrokerLink> link_;
