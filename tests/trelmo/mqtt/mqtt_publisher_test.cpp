@@ -162,7 +162,8 @@ class MqttPublisherTest : public ::testing::Test {
     }
     // The publisher's clock moves on; its feed takes what changed once kStep has passed.
     void Advance(milliseconds step) { clock.now_ms += step.count(); }
-    // The publisher has gone round its loop a few times since.
+    // The publisher has gone round its loop a few times since: done with what it was doing, such as
+    // reading the clock for its next attempt.
     void Let_It_Run() {
         const long from = clock.reads;
         ASSERT_TRUE(testsupport::WaitUntil([&] { return clock.reads >= from + 3; }, kPatience));
@@ -254,6 +255,7 @@ TEST_F(MqttPublisherTest, WhileTheBrokerIsAwayOnlyTheLatestValueWaits) {
     broker.up = false;
     Start();
     ASSERT_TRUE(Eventually([&] { return Attempts() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Let_It_Run());
     for (const double value : {1.0, 2.0, 3.0}) {
         Set(1, 1, value);
         Advance(MqttPublisher::kStep);
@@ -272,6 +274,7 @@ TEST_F(MqttPublisherTest, AttemptsBackOffFromOneSecondToAMinuteAndTheFailureIsSa
     broker.up = false;
     Start();
     ASSERT_TRUE(Eventually([&] { return Attempts() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(Let_It_Run());
     for (const int seconds : {1, 2, 4, 8, 16, 32, 60, 60}) {
         SCOPED_TRACE(seconds);
         const int attempts = Attempts();
@@ -280,6 +283,7 @@ TEST_F(MqttPublisherTest, AttemptsBackOffFromOneSecondToAMinuteAndTheFailureIsSa
         EXPECT_EQ(Attempts(), attempts);
         Advance(milliseconds(1));
         ASSERT_TRUE(Eventually([&] { return Attempts() == attempts + 1; }));
+        ASSERT_NO_FATAL_FAILURE(Let_It_Run());
     }
     EXPECT_EQ(Log_Lines_With("no connection to 127.0.0.1:1883: Connection refused"), 1);
     EXPECT_EQ(publisher->Status().state, BrokerState::Lost);
@@ -289,9 +293,11 @@ TEST_F(MqttPublisherTest, ARefusalIsSaidOnceAndALostConnectionIsTriedAgainAtOnce
     broker.refuse = 5;
     Start();
     ASSERT_TRUE(Eventually([&] { return publisher->Status().state == BrokerState::Refused; }));
+    ASSERT_NO_FATAL_FAILURE(Let_It_Run());
     for (int attempts = 2; attempts <= 3; ++attempts) {
         Advance(std::chrono::seconds(attempts - 1));
         ASSERT_TRUE(Eventually([&] { return Attempts() == attempts; }));
+        ASSERT_NO_FATAL_FAILURE(Let_It_Run());
     }
     EXPECT_EQ(Log_Lines_With("refused the connection: Connection Refused: not authorised."), 1);
 
