@@ -139,9 +139,6 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     }
     window.Start_Up();
     opc.Start();
-    if (!options.screenshot)
-        mqtt = trelmo::Start_Mqtt(std::filesystem::current_path(), opc.root, program.Control().Opc_Context(),
-                                  false);
     if (options.screenshot) {
         const auto failure = trelmo::Save_Screenshots(window, *options.screenshot, kScreenshotSettle);
         window.close();
@@ -151,6 +148,8 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
         }
         return 0;
     }
+    mqtt =
+        trelmo::Start_Mqtt(std::filesystem::current_path(), opc.root, program.Control().Opc_Context(), false);
     window.Show_At_Start();
     const int status = QApplication::exec();
     if (mqtt)

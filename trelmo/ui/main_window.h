@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/server_link.h"
