@@ -2,8 +2,9 @@
 // The MQTT output: on a thread of its own it takes what changed from the address space's watch
 // (the change feed the OPC groups read) and marks those controls; marked ones go out, with the
 // value the tables hold then, as fast as the broker takes them. Polling never waits for the
-// broker, and an outage of any length leaves one mark per control. At each connection it publishes the full state: "online", the meta of
-// every meter and control, the discovery configs when asked for, every value and error mark.
+// broker, and an outage of any length leaves one mark per control. At each connection it
+// publishes the full state: "online", the meta of every meter and control, the discovery configs
+// when asked for, every value and error mark.
 // The one command it takes, a poll request on "<meter>/controls/Opros_DEV/on", goes through the
 // root's write handler as an OPC write of true would.
 
