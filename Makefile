@@ -16,7 +16,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql libpq-dev sqlite3 libsqlite3-dev \
             chromium wrk nginx libreoffice-calc-nogui poppler-utils time tzdata \
-            qt6-translations-l10n dpkg-dev desktop-file-utils
+            qt6-translations-l10n dpkg-dev desktop-file-utils \
+            libmosquitto-dev mosquitto mosquitto-clients openssl
 
 .PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo demo-window demo-programs format clean
 

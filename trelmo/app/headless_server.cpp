@@ -8,6 +8,7 @@
 
 #include "platform/clock/clock.h"
 #include "trelmo/app/local_server.h"
+#include "trelmo/app/mqtt_output.h"
 #include "trelmo/app/polling_control.h"
 #include "trelmo/app/polling_timers.h"
 #include "trelmo/app/qt_main_thread_call.h"
@@ -25,12 +26,15 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     // Offered to clients from here on; they are served once start-up is complete.
     OPCServer opc(control.Opc_Context(), clock);
     PollingTimers timers(control, clock);
+    std::unique_ptr<MqttPublisher> mqtt;
     bool stopping = false;
     // A signal may arrive while the last client's departure is ending the run.
     const auto stop = [&] {
         if (std::exchange(stopping, true))
             return;
         timers.Stop();
+        if (mqtt)
+            mqtt->Stop([&] { main_thread.Serve_Pending(); });
         control.Exit();
         opc.ShutDown();
         QCoreApplication::exit(0);
@@ -50,6 +54,8 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
         "SIGUSR1 downloads the power profiles\n",
         program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
     std::fflush(stdout);
+    // After the start line, which whoever started the program may be waiting for.
+    mqtt = Start_Mqtt(program_dir, opc.root, control.Opc_Context(), true);
     return QCoreApplication::exec();
 }
 

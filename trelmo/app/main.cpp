@@ -25,6 +25,7 @@
 #include "trelmo/app/headless_server.h"
 #include "trelmo/app/local_server.h"
 #include "trelmo/app/menu_registration.h"
+#include "trelmo/app/mqtt_output.h"
 #include "trelmo/app/opc_server_link.h"
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/program_folder.h"
@@ -118,8 +119,11 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
                                           Server_Class(options));
     const bool use_tray = QSystemTrayIcon::isSystemTrayAvailable() && !options.screenshot;
     trelmo::OperatorServices program(std::filesystem::current_path(), clock, main_thread);
+    std::unique_ptr<trelmo::MqttPublisher> mqtt;
     trelmo::TOPCForm window(std::filesystem::current_path(), program,
-                            trelmo::WindowServices{dialogs, server, &registration, use_tray});
+                            trelmo::WindowServices{dialogs, server, &registration, use_tray, [&mqtt] {
+                                                       return mqtt ? mqtt->Status_Text() : std::string();
+                                                   }});
     // Installed before the threads start, so a signal from now on ends the program cleanly.
     trelmo::SignalPipe signal_pipe([&] { window.close(); }, [&] { program.Request_Profiles(); });
     // Offered to clients from here on; they are served once the window has started up.
@@ -144,8 +148,13 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
         }
         return 0;
     }
+    mqtt =
+        trelmo::Start_Mqtt(std::filesystem::current_path(), opc.root, program.Control().Opc_Context(), false);
     window.Show_At_Start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (mqtt)
+        mqtt->Stop([&] { main_thread.Serve_Pending(); });
+    return status;
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ TOPCForm::TOPCForm(std::filesystem::path program_dir, OperatorServices& program,
     auto* folder = new QLabel(QDir::currentPath(), this);
     folder->setObjectName("Folder");
     statusBar()->addWidget(folder, 1);
+    broker_ = new QLabel(this);
+    broker_->setObjectName("Broker_State");
+    statusBar()->addPermanentWidget(broker_);
 
     meter_dialog_ = new TParamPC6806(this, program_);
     modem_dialog_ = new TParGSMmodem(this);
@@ -430,6 +433,8 @@ void TOPCForm::Refresh_Status() {
     groups_->setText(QString::number(services_.server.Group_Count()));
     Show_Polling_State();
     Mark_Meters_Without_Link();
+    if (services_.broker_state)
+        broker_->setText(QString::fromStdString(services_.broker_state()));
     if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= program_.Modem_Count())
         Show_Modem_Status(selected_modem_);
 }

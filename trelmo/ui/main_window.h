@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "trelmo/app/operator_services.h"
 #include "trelmo/app/server_link.h"
@@ -46,6 +48,8 @@ struct WindowServices {
     OpcServerState& server;
     ServerRegistration* registration = nullptr;  // none: the menu "Сервер" is disabled
     bool use_tray = true;  // the desktop has a notification area; without one the window stays shown
+    // The MQTT broker state as a line; empty while there is no MQTT output.
+    std::function<std::string()> broker_state;
 };
 
 class TOPCForm final : public QMainWindow {
@@ -144,6 +148,7 @@ class TOPCForm final : public QMainWindow {
     QLabel* polling_state_;
     QHBoxLayout* counters_;
     QSplitter* splitter_;
+    QLabel* broker_;
     QAction* add_meter_action_;
     QAction* add_modem_action_;
     QAction* change_action_;

@@ -141,8 +141,9 @@ class WindowTest : public ::testing::Test {
         window.reset();
         program.reset();
         program = std::make_unique<OperatorServices>(dir.path(), clock, call);
-        window = std::make_unique<TOPCForm>(dir.path(), *program,
-                                            WindowServices{dialogs, server, nullptr, use_tray});
+        window = std::make_unique<TOPCForm>(
+            dir.path(), *program,
+            WindowServices{dialogs, server, nullptr, use_tray, [this] { return broker_state; }});
     }
 
     // A started window whose meter list holds `meters` (with telephone numbers "tel<i>"), polling off.
@@ -178,6 +179,7 @@ class WindowTest : public ::testing::Test {
     QtMainThreadCall call;
     ScriptedDialogs dialogs;
     FakeServer server;
+    std::string broker_state;  // what the MQTT output says of its broker
     std::unique_ptr<OperatorServices> program;
     std::unique_ptr<TOPCForm> window;
 };

@@ -127,9 +127,11 @@ TEST_F(MainWindowTest, TheSwitchDisablesEditingWhilePollingAndAdvisesARestartToC
     EXPECT_TRUE(Top_Button("Add_PC").isEnabled());
     EXPECT_EQ(dialogs.told.size(), 1u);  // switching off advises nothing
 
+    broker_state = "MQTT: connected to 127.0.0.1:1883";
     window->Refresh_Status();
     EXPECT_EQ(Child<QLabel>(*window, "Client_Count").text(), "2");
     EXPECT_EQ(Child<QLabel>(*window, "Group_Count").text(), "5");
+    EXPECT_EQ(Child<QLabel>(*window, "Broker_State").text(), "MQTT: connected to 127.0.0.1:1883");
 }
 
 TEST_F(MainWindowTest, ClosingSavesEveryListAndShutsTheServerDown) {
