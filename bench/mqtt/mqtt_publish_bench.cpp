@@ -131,7 +131,7 @@ struct Program {
             meter.Name = "M" + std::to_string(i);
             meter.Kol_Params = kParams;
             for (int p = 1; p <= kParams; ++p)
-                meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(p)] = p;
+                meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(p), p);
         }
     }
 

@@ -223,11 +223,12 @@ TEST_F(MqttOutput, AWrongPasswordIsSaidOnceAndThePasswordIsStoredEncrypted) {
     ASSERT_TRUE(broker.Start());
     ASSERT_NO_FATAL_FAILURE(Start_Trelmo(Meters(), Settings(broker, {"User=meters", "Password=wrong"})));
 
-    // Several attempts, one line.
+    // Several attempts, one line: two more passes (each waits 7 s for the silent meter) leave the
+    // publisher time for three or more tries at a back-off of at most 2 s.
     ASSERT_TRUE(
         Eventually([&] { return Read("mqtt.log").find("refused the connection") != std::string::npos; }));
     const int polls = Count(Commands(1, "001"), "R");
-    ASSERT_TRUE(Eventually([&] { return Count(Commands(1, "001"), "R") >= polls + 3; }));
+    ASSERT_TRUE(Eventually([&] { return Count(Commands(1, "001"), "R") >= polls + 2; }));
     const std::string log = Read("mqtt.log");
     EXPECT_EQ(Lines_With(log, "refused the connection"), 1) << log;
     EXPECT_THAT(log, HasSubstr("not authorised"));

@@ -130,11 +130,11 @@ class MqttPublisherTest : public ::testing::Test {
         tables.Resize_Meters(2);
         tables.Meters[1].Name = "M1";
         tables.Meters[1].Kol_Params = 2;
-        tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[1] = 1;   // Psum
-        tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[2] = 15;  // F
+        tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(1, 1);   // Psum
+        tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(2, 15);  // F
         tables.Meters[2].Name = "M/2";
         tables.Meters[2].Kol_Params = 1;
-        tables.Meters[2].Numbers_Of_Params_Which_IN_Opros[1] = 1;
+        tables.Meters[2].Numbers_Of_Params_Which_IN_Opros.Set(1, 1);
     }
 
     void Start() {
