@@ -12,7 +12,7 @@ CMAKE_GEN  := -G Ninja
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev \
-            libsodium-dev libmicrohttpd-dev libzip-dev libpugixml-dev \
+            libsodium-dev libmicrohttpd-dev libmbedtls-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql sqlite3 libsqlite3-dev \
             chromium wrk libreoffice-calc-nogui time \
