@@ -14,6 +14,7 @@
 #include "trelmo/app/signal_pipe.h"
 #include "trelmo/opc/grid_writer.h"
 #include "trelmo/opc/opc_server.h"
+#include "trelmo/opcua/opcua_server.h"
 
 namespace trelmo {
 
@@ -24,12 +25,15 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     PollingControl control(program_dir, clock, main_thread, grid);
     // Offered to clients from here on; they are served once start-up is complete.
     OPCServer opc(control.Opc_Context(), clock);
+    OpcUaServer opcua(
+        control.Opc_Context(), [&] { main_thread.Serve_Pending(); }, program_dir);
     PollingTimers timers(control, clock);
     bool stopping = false;
     // A signal may arrive while the last client's departure is ending the run.
     const auto stop = [&] {
         if (std::exchange(stopping, true))
             return;
+        opcua.Stop();
         timers.Stop();
         control.Exit();
         opc.ShutDown();
@@ -44,6 +48,8 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     control.Start_Up();
     timers.Start();
     opc.Start();
+    if (const auto problem = opcua.Start())
+        std::fprintf(stderr, "trelmo: %s\n", problem->c_str());
 
     std::printf(
         "trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "

@@ -142,6 +142,10 @@ QWidget* TOPCForm::Build_Top_Bar() {
     layout->addStretch();
     layout->addWidget(new QLabel("Клиентов:", bar));
     layout->addWidget(clients_);
+    ua_sessions_ = new QLabel("0", bar);
+    ua_sessions_->setObjectName("Ua_Session_Count");
+    layout->addWidget(new QLabel("OPC UA:", bar));
+    layout->addWidget(ua_sessions_);
     layout->addSpacing(16);
     layout->addWidget(new QLabel("Групп:", bar));
     layout->addWidget(groups_);
@@ -354,6 +358,7 @@ void TOPCForm::Show_Modem_Status(int32_t nomer) {
 
 void TOPCForm::Refresh_Status() {
     clients_->setText(QString::number(services_.server.Client_Count()));
+    ua_sessions_->setText(QString::number(services_.server.Ua_Session_Count()));
     groups_->setText(QString::number(services_.server.Group_Count()));
     if (selected_modem_ > 0 && grid_.Selected_Meter() < 1 && selected_modem_ <= program_.Modem_Count())
         Show_Modem_Status(selected_modem_);

@@ -117,6 +117,7 @@ class TOPCForm final : public QMainWindow {
     QPushButton* delete_button_;
     QPushButton* opros_button_;
     QLabel* clients_;
+    QLabel* ua_sessions_;
     QLabel* groups_;
     QAction* add_meter_action_;
     QAction* add_modem_action_;

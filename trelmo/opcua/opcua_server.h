@@ -1,0 +1,55 @@
+#pragma once
+// The OPC UA server: the meters' tags as the OPC DA server has them, for any OPC UA client. It runs
+// on a thread of its own; values come through the DA tag handlers and their per-node watch (the one
+// change feed), the tables are read under the guard's read side, and whatever it changes there
+// goes through the main thread as a DA write would.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "trelmo/opc/tag_context.h"
+#include "trelmo/opcua/opcua_settings.h"
+
+namespace trelmo {
+
+inline constexpr char kOpcUaNamespace[] = "urn:trelmo:meters";
+inline constexpr char kOpcUaApplicationUri[] = "urn:trelmo:server";
+
+class OpcUaServer {
+  public:
+    // `serve_main` runs the main thread's waiting calls; the main thread calls it while it waits for
+    // the server's thread. The context's references must outlive the server.
+    OpcUaServer(TagContext context, std::function<void()> serve_main, std::filesystem::path program_dir);
+    // Stops as Stop does.
+    ~OpcUaServer();
+    OpcUaServer(const OpcUaServer&) = delete;
+    OpcUaServer& operator=(const OpcUaServer&) = delete;
+
+    // Starts serving as the settings say (nothing when disabled). Empty when serving or disabled,
+    // else why it could not start.
+    std::optional<std::string> Start(const OpcUaSettings& settings);
+    // The same with the settings of "cnf.ini" in the program folder.
+    std::optional<std::string> Start();
+    // Main thread: the sessions are told the server is shutting down (ServerStatus State and
+    // SecondsTillShutdown) for a second, then closed, and the thread ends.
+    void Stop();
+
+    // Sessions open now.
+    int32_t Session_Count() const { return sessions_.load(); }
+    // Started and not stopped yet.
+    bool Running() const { return running_.load(); }
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+    std::atomic<int32_t> sessions_{0};
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace trelmo
