@@ -16,7 +16,7 @@ PACKAGES := cmake ninja-build g++ make pkg-config git \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql sqlite3 libsqlite3-dev \
             chromium wrk libreoffice-calc-nogui time \
-            qt6-translations-l10n
+            qt6-translations-l10n nodejs
 
 .PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo demo-window demo-programs format clean
 
@@ -30,6 +30,8 @@ deps:
 	    export DEBIAN_FRONTEND=noninteractive; \
 	    apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
 	fi
+	@# npm comes with some builds of nodejs and on its own with Debian's.
+	@command -v npm >/dev/null || { apt-get update -qq && apt-get install -y --no-install-recommends npm; }
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

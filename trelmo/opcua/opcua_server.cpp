@@ -17,6 +17,7 @@
 #include "trelmo/opc/tag_handlers.h"
 #include "trelmo/opcua/meter_plan.h"
 #include "trelmo/opcua/server_pki.h"
+#include "trelmo/opcua/ua_log.h"
 #include "trelmo/opcua/ua_value.h"
 #include "trelmo/opcua/user_file.h"
 
@@ -28,7 +29,7 @@ constexpr double kFeedIntervalMs = 50;
 // How often the meter list is compared with the tree shown.
 constexpr double kPlanIntervalMs = 1000;
 // How long sessions see the shutdown state before they are closed.
-constexpr UA_UInt32 kSecondsTillShutdown = 1;
+constexpr UA_UInt32 kSecondsTillShutdown = 2;
 constexpr std::chrono::milliseconds kStopWaitStep{10};
 constexpr UA_UInt16 kMaxSessions = 200;
 constexpr UA_UInt32 kTrelmoFolder = 1;
@@ -201,7 +202,7 @@ std::optional<std::string> OpcUaServer::Impl::Configure(const OpcUaSettings& set
 
     UA_ServerConfig config;
     std::memset(&config, 0, sizeof config);
-    config.logging = UA_Log_Stdout_new(UA_LOGLEVEL_WARNING);
+    config.logging = Make_Ua_Logger((program_dir / kOpcUaLogFileName).string());
     UA_StatusCode status = UA_ServerConfig_setBasics_withPort(&config, static_cast<UA_UInt16>(settings.Port));
     const auto fail = [&](const std::string& what) {
         UA_ServerConfig_clean(&config);
@@ -254,7 +255,10 @@ std::optional<std::string> OpcUaServer::Impl::Configure(const OpcUaSettings& set
     if (status != UA_STATUSCODE_GOOD)
         return fail("cannot set up the OPC UA endpoints");
 
-    status = UA_AccessControl_defaultWithLoginCallback(&config, settings.Anonymous, &basic256, 0, nullptr,
+    // The stack offers user-name logins only beside a list of logins; the callback alone decides,
+    // so the one entry (empty, which it refuses anyway) is never compared with.
+    UA_UsernamePasswordLogin no_login{UA_STRING_NULL, UA_STRING_NULL};
+    status = UA_AccessControl_defaultWithLoginCallback(&config, settings.Anonymous, &basic256, 1, &no_login,
                                                        Login, this);
     if (status != UA_STATUSCODE_GOOD)
         return fail("cannot set up the OPC UA logins");

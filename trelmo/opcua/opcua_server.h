@@ -36,7 +36,7 @@ class OpcUaServer {
     // The same with the settings of "cnf.ini" in the program folder.
     std::optional<std::string> Start();
     // Main thread: the sessions are told the server is shutting down (ServerStatus State and
-    // SecondsTillShutdown) for a second, then closed, and the thread ends.
+    // SecondsTillShutdown) for two seconds, then closed, and the thread ends.
     void Stop();
 
     // Sessions open now.

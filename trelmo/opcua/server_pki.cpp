@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/textfile/whole_file.h"
+#include "trelmo/opcua/ua_log.h"
 
 namespace trelmo {
 namespace {
@@ -27,7 +28,8 @@ bool Make_Certificate(const std::filesystem::path& own, const std::string& appli
     UA_String alt_names[] = {UA_STRING_STATIC("DNS:localhost"), UA_STRING(const_cast<char*>(uri.c_str()))};
     UA_ByteString key = UA_BYTESTRING_NULL;
     UA_ByteString certificate = UA_BYTESTRING_NULL;
-    const UA_StatusCode made = UA_CreateCertificate(UA_Log_Stdout, subject, 3, alt_names, 2,
+    UA_Logger* logger = Make_Ua_Logger((own.parent_path().parent_path() / kOpcUaLogFileName).string());
+    const UA_StatusCode made = UA_CreateCertificate(logger, subject, 3, alt_names, 2,
                                                     UA_CERTIFICATEFORMAT_DER, nullptr, &key, &certificate);
     bool saved = false;
     if (made != UA_STATUSCODE_GOOD) {
@@ -42,6 +44,7 @@ bool Make_Certificate(const std::filesystem::path& own, const std::string& appli
     }
     UA_ByteString_clear(&key);
     UA_ByteString_clear(&certificate);
+    logger->clear(logger);
     return saved;
 }
 
