@@ -48,14 +48,13 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     control.Start_Up();
     timers.Start();
     opc.Start();
-    if (const auto problem = opcua.Start())
-        std::fprintf(stderr, "trelmo: %s\n", problem->c_str());
 
     std::printf(
         "trelmo: running in %s with %d meters, polling %s; stop with Ctrl-C or SIGTERM, "
         "SIGUSR1 downloads the power profiles\n",
         program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
     std::fflush(stdout);
+    opcua.Start();
     return QCoreApplication::exec();
 }
 

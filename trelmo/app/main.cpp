@@ -157,8 +157,7 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     window.Start_Up();
     opc.Start();
     if (!options.screenshot)
-        if (const auto problem = opcua.Start())
-            std::cerr << "trelmo: " << *problem << "\n";
+        opcua.Start();
     if (options.screenshot) {
         const auto failure = trelmo::Save_Screenshots(window, *options.screenshot, kScreenshotSettle);
         window.close();

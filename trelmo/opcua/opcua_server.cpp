@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <future>
+#include <iostream>
 #include <map>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/com/variant.h"
+#include "platform/logfile/log_file.h"
 #include "trelmo/model/settings_file.h"
 #include "trelmo/model/tag_entry.h"
 #include "trelmo/opc/tag_handlers.h"
@@ -489,20 +490,26 @@ OpcUaServer::~OpcUaServer() {
     Stop();
 }
 
-std::optional<std::string> OpcUaServer::Start() {
-    return Start(Load_OpcUa_Settings((impl_->program_dir / kSettingsFileName).string()));
+void OpcUaServer::Start() {
+    Start(Load_OpcUa_Settings((impl_->program_dir / kSettingsFileName).string()));
 }
 
-std::optional<std::string> OpcUaServer::Start(const OpcUaSettings& settings) {
-    if (!settings.Enabled || running_)
-        return std::nullopt;
-    if (std::optional<std::string> problem = impl_->Configure(settings))
-        return problem;
+void OpcUaServer::Start(const OpcUaSettings& settings) {
+    if (!settings.Enabled || running_.exchange(true))
+        return;
     impl_->stop = false;
     impl_->ended = false;
-    running_ = true;
-    impl_->thread = std::thread([this] { impl_->Run(); });
-    return std::nullopt;
+    impl_->thread = std::thread([this, settings] {
+        if (const std::optional<std::string> problem = impl_->Configure(settings)) {
+            std::cerr << "trelmo: " << *problem << std::endl;
+            platform::AppendLogLine((impl_->program_dir / kOpcUaLogFileName).string(), *problem);
+            impl_->ended = true;
+            return;
+        }
+        serving_ = true;
+        impl_->Run();
+        serving_ = false;
+    });
 }
 
 void OpcUaServer::Stop() {

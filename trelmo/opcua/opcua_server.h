@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "trelmo/opc/tag_context.h"
@@ -30,26 +29,28 @@ class OpcUaServer {
     OpcUaServer(const OpcUaServer&) = delete;
     OpcUaServer& operator=(const OpcUaServer&) = delete;
 
-    // Starts serving as the settings say (nothing when disabled). Empty when serving or disabled,
-    // else why it could not start.
-    std::optional<std::string> Start(const OpcUaSettings& settings);
+    // Starts serving on the server's thread as the settings say (nothing when disabled), so the
+    // first start's certificate never holds up the main thread. Why it could not start goes to
+    // standard error and "opcua.log"; polling goes on without it.
+    void Start(const OpcUaSettings& settings);
     // The same with the settings of "cnf.ini" in the program folder.
-    std::optional<std::string> Start();
+    void Start();
     // Main thread: the sessions are told the server is shutting down (ServerStatus State and
     // SecondsTillShutdown) for two seconds, then closed, and the thread ends.
     void Stop();
 
     // Sessions open now.
     int32_t Session_Count() const { return sessions_.load(); }
-    // Started and not stopped yet.
-    bool Running() const { return running_.load(); }
+    // Listening for clients, until Stop.
+    bool Serving() const { return serving_.load(); }
 
     struct Impl;
 
   private:
     std::unique_ptr<Impl> impl_;
     std::atomic<int32_t> sessions_{0};
-    std::atomic<bool> running_{false};
+    std::atomic<bool> running_{false};  // started, not stopped
+    std::atomic<bool> serving_{false};
 };
 
 }  // namespace trelmo

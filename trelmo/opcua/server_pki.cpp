@@ -14,6 +14,9 @@ namespace {
 constexpr mode_t kKeyMode = 0600;
 constexpr char kCertificateFile[] = "trelmo_cert.der";
 constexpr char kKeyFile[] = "trelmo_key.der";
+// Enough for Basic256Sha256 (2048 to 4096), and made in moments.
+constexpr UA_UInt16 kKeyBits = 2048;
+constexpr UA_UInt16 kValidDays = 3650;
 
 std::string Bytes(const UA_ByteString& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data), bytes.length);
@@ -29,8 +32,16 @@ bool Make_Certificate(const std::filesystem::path& own, const std::string& appli
     UA_ByteString key = UA_BYTESTRING_NULL;
     UA_ByteString certificate = UA_BYTESTRING_NULL;
     UA_Logger* logger = Make_Ua_Logger((own.parent_path().parent_path() / kOpcUaLogFileName).string());
+    UA_UInt16 bits = kKeyBits;
+    UA_UInt16 days = kValidDays;
+    UA_KeyValueMap params = UA_KEYVALUEMAP_NULL;
+    UA_KeyValueMap_setScalar(&params, UA_QUALIFIEDNAME(0, const_cast<char*>("key-size-bits")), &bits,
+                             &UA_TYPES[UA_TYPES_UINT16]);
+    UA_KeyValueMap_setScalar(&params, UA_QUALIFIEDNAME(0, const_cast<char*>("expires-in-days")), &days,
+                             &UA_TYPES[UA_TYPES_UINT16]);
     const UA_StatusCode made = UA_CreateCertificate(logger, subject, 3, alt_names, 2,
-                                                    UA_CERTIFICATEFORMAT_DER, nullptr, &key, &certificate);
+                                                    UA_CERTIFICATEFORMAT_DER, &params, &key, &certificate);
+    UA_KeyValueMap_clear(&params);
     bool saved = false;
     if (made != UA_STATUSCODE_GOOD) {
         problem = std::string("cannot make the server certificate: ") + UA_StatusCode_name(made);
