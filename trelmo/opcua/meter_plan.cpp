@@ -38,6 +38,26 @@ std::string Units_Of(const std::string& description) {
     return {};
 }
 
+PlanKey Plan_Key(const Tables& tables, const Catalogue& catalogue) {
+    PlanKey key;
+    key.P_S_Q_kVt = catalogue.P_S_Q_kVt;
+    const std::size_t count = MeterCount(tables);
+    for (std::size_t i = 1; i <= count; ++i) {
+        const TSET4TM& meter = tables.Meters[i];
+        key.names += meter.Name;
+        key.names += '\n';
+        const int32_t selected = SelectedCount(meter);
+        key.numbers.insert(key.numbers.end(), {meter.Alarm_Tag_OPC, meter.opros_ch_Tag_OPC,
+                                               meter.date_opros_ch_Tag_OPC, selected});
+        for (int32_t j = 1; j <= selected; ++j) {
+            const auto index = static_cast<std::size_t>(j);
+            key.numbers.push_back(meter.Numbers_Of_Params_Which_IN_Opros[index]);
+            key.numbers.push_back(meter.Num_Of_Tags_Which_IN_Opros[index]);
+        }
+    }
+    return key;
+}
+
 std::vector<MeterPlan> Plan_Meters(const Tables& tables, const Catalogue& catalogue) {
     std::vector<MeterPlan> plans;
     const std::size_t count = MeterCount(tables);

@@ -28,6 +28,16 @@ struct MeterPlan {
     bool operator==(const MeterPlan&) const = default;
 };
 
+// What the plan is made of, cheap to take every second: names, tag and catalogue numbers, and
+// the unit setting the catalogue texts follow. Equal keys make equal plans.
+struct PlanKey {
+    std::vector<int32_t> numbers;
+    std::string names;
+    bool P_S_Q_kVt = false;
+    bool operator==(const PlanKey&) const = default;
+};
+PlanKey Plan_Key(const Tables& tables, const Catalogue& catalogue);
+
 // Meters without tag numbers yet (never started polling) are left out. Call with the tables stable.
 std::vector<MeterPlan> Plan_Meters(const Tables& tables, const Catalogue& catalogue);
 

@@ -114,6 +114,7 @@ struct OpcUaServer::Impl {
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
     std::map<std::string, ShownMeter> meters;
+    std::optional<PlanKey> shown_key;
     std::unique_ptr<NodeWatch> watch;
     std::vector<FeedTag*> watched;
     std::vector<std::size_t> changed;
@@ -360,10 +361,20 @@ void OpcUaServer::Impl::Read_Feed() {
 
 void OpcUaServer::Impl::Follow_Plan() {
     std::vector<MeterPlan> plans;
+    bool same = false;
     context.run_on_main([&] {
-        if (const std::shared_ptr<const Catalogue> catalogue = context.catalogue())
+        const std::shared_ptr<const Catalogue> catalogue = context.catalogue();
+        if (!catalogue)
+            return;
+        PlanKey key = Plan_Key(context.tables, *catalogue);
+        same = key == shown_key;
+        if (!same) {
             plans = Plan_Meters(context.tables, *catalogue);
+            shown_key = std::move(key);
+        }
     });
+    if (same)
+        return;
     std::map<std::string, const MeterPlan*> wanted;
     for (const MeterPlan& plan : plans)
         wanted.emplace(plan.name, &plan);  // a second meter of the same name has no item IDs of its own
