@@ -184,6 +184,45 @@ void On_Write(UA_Server*, const UA_NodeId*, void*, const UA_NodeId*, void* node_
         tag->impl->Write_Request(*tag, *value);
 }
 
+// Without a list of its own an endpoint offers every login of the access control; each gets
+// only what it accepts: anonymous ones, and user names with SignAndEncrypt, never certificate
+// logins. A client is held to its endpoint's list.
+UA_StatusCode Offer_Only_Accepted_Tokens(UA_ServerConfig& config) {
+    UA_StatusCode status = UA_STATUSCODE_GOOD;
+    for (std::size_t e = 0; e < config.endpointsSize; ++e) {
+        UA_EndpointDescription& endpoint = config.endpoints[e];
+        bool anonymous = false;  // one anonymous login is enough: it carries no secret
+        for (std::size_t t = 0; t < config.accessControl.userTokenPoliciesSize; ++t) {
+            const UA_UserTokenPolicy& token = config.accessControl.userTokenPolicies[t];
+            const bool accepted =
+                (token.tokenType == UA_USERTOKENTYPE_ANONYMOUS && !std::exchange(anonymous, true)) ||
+                (token.tokenType == UA_USERTOKENTYPE_USERNAME &&
+                 endpoint.securityMode == UA_MESSAGESECURITYMODE_SIGNANDENCRYPT &&
+                 UA_String_equal(&token.securityPolicyUri, &endpoint.securityPolicyUri));
+            if (!accepted)
+                continue;
+            status |= UA_Array_appendCopy(reinterpret_cast<void**>(&endpoint.userIdentityTokens),
+                                          &endpoint.userIdentityTokensSize, &token,
+                                          &UA_TYPES[UA_TYPES_USERTOKENPOLICY]);
+            if (status != UA_STATUSCODE_GOOD)
+                break;
+            // Secured as the channel is; the policy ID names the endpoint, as the stack matches it.
+            UA_UserTokenPolicy& added = endpoint.userIdentityTokens[endpoint.userIdentityTokensSize - 1];
+            UA_String_clear(&added.securityPolicyUri);
+            const std::string uri(reinterpret_cast<const char*>(endpoint.securityPolicyUri.data),
+                                  endpoint.securityPolicyUri.length);
+            static const char* const kModes[] = {"-invalid", "-none", "-sign", "-sign+encrypt"};
+            const std::string id =
+                std::string(reinterpret_cast<const char*>(added.policyId.data), added.policyId.length) +
+                kModes[std::min<std::size_t>(endpoint.securityMode, 3)] +
+                uri.substr(std::min(uri.rfind('#'), uri.size()));
+            UA_String_clear(&added.policyId);
+            added.policyId = UA_STRING_ALLOC(id.c_str());
+        }
+    }
+    return status;
+}
+
 void Feed_Step(UA_Server*, void* data) {
     static_cast<OpcUaServer::Impl*>(data)->Read_Feed();
 }
@@ -271,6 +310,9 @@ std::optional<std::string> OpcUaServer::Impl::Configure(const OpcUaSettings& set
     config.accessControl.allowAddReference = Deny_Add_Reference;
     config.accessControl.allowDeleteNode = Deny_Delete_Node;
     config.accessControl.allowDeleteReference = Deny_Delete_Reference;
+    status = Offer_Only_Accepted_Tokens(config);
+    if (status != UA_STATUSCODE_GOOD)
+        return fail("cannot set up the OPC UA logins");
 
     server = UA_Server_newWithConfig(&config);
     if (server == nullptr)
