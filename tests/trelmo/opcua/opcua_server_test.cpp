@@ -109,13 +109,14 @@ class UaClient {
 
 class OpcUaServerTest : public ::testing::Test {
   protected:
-    void Start(std::vector<testing::MeterSpec> meters) {
+    void Start(std::vector<testing::MeterSpec> meters, bool anonymous = true) {
         tags.meter_list = std::move(meters);
         tags.root.InitAddressSpace();  // numbers the tags, as the start of polling does
         Init_Tag_Qualities(tags.tables);
         port = testsupport::Free_Port();
         OpcUaSettings settings;
         settings.Port = port;
+        settings.Anonymous = anonymous;
         server.Start(settings);
         ASSERT_TRUE(Eventually([&] { return server.Serving(); }));
     }
@@ -177,6 +178,39 @@ TEST_F(OpcUaServerTest, TheTreeFollowsTheMeterList) {
     EXPECT_TRUE(Eventually([&] { return client.Status("South.Psum") == UA_STATUSCODE_BADNODEIDUNKNOWN; }));
     EXPECT_EQ(client.Status("South"), UA_STATUSCODE_BADNODEIDUNKNOWN);
     EXPECT_NE(client.Status("North.Psum"), UA_STATUSCODE_BADNODEIDUNKNOWN);
+}
+
+TEST_F(OpcUaServerTest, WithoutAnonymousSessionsThereIsNoPlainEndpoint) {
+    ASSERT_NO_FATAL_FAILURE(Start({{"North", {kPsum}}}, false));
+    UaClient client(port);  // SecurityPolicy None, anonymous
+    EXPECT_NE(client.Connected(), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(server.Session_Count(), 0);
+}
+
+TEST_F(OpcUaServerTest, GarbageHalfOpenConnectionsAndManySessionsLeaveItServing) {
+    ASSERT_NO_FATAL_FAILURE(Start({{"North", {kPsum}}}));
+    Set("North.Psum", 3, kQualityGood);
+    // Bytes that are no OPC UA message, a hello cut short, a connection that says nothing.
+    const platform::UniqueFd garbage = testsupport::Connect(port);
+    ASSERT_TRUE(garbage.Valid());
+    testsupport::Send_All(garbage.Get(), std::string(4096, '\xA5'));
+    const platform::UniqueFd cut = testsupport::Connect(port);
+    testsupport::Send_All(cut.Get(), std::string("HELF\x40\x00\x00\x00", 8));
+    const platform::UniqueFd silent = testsupport::Connect(port);
+    EXPECT_TRUE(testsupport::Read_Until_Closed(garbage.Get(), std::chrono::seconds(5)).size() < 4096);
+
+    std::vector<std::unique_ptr<UaClient>> sessions;
+    for (int i = 0; i < 100; ++i) {
+        sessions.push_back(std::make_unique<UaClient>(port));
+        ASSERT_EQ(sessions.back()->Connected(), UA_STATUSCODE_GOOD) << "session " << i;
+    }
+    EXPECT_TRUE(Eventually([&] { return server.Session_Count() == 100; }));
+    EXPECT_EQ(sessions.front()->Double("North.Psum"), 3);
+    // Half of them leave; a newcomer is served as before.
+    sessions.resize(50);
+    UaClient late(port);
+    ASSERT_EQ(late.Connected(), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(late.Double("North.Psum"), 3);
 }
 
 struct Notifications {
