@@ -15,6 +15,7 @@
 #include "platform/logfile/log_file.h"
 #include "trelmo/model/settings_file.h"
 #include "trelmo/model/tag_entry.h"
+#include "trelmo/opc/tag_cell.h"
 #include "trelmo/opc/tag_handlers.h"
 #include "trelmo/opcua/meter_plan.h"
 #include "trelmo/opcua/server_pki.h"
@@ -449,16 +450,9 @@ void OpcUaServer::Impl::Follow_Plan() {
             nodes.push_back(&tag->node);
         }
     }
-    const double now = context.clock.NowLocal();
-    watch = Watch_Tags(context, std::move(nodes), [now](sOPCNode& node) {
-        // As the DA server leaves a node whose read failed: empty, stamped, out of service.
-        node.Change([now](sOPCNodeValue& value) {
-            value.CurrentValue = platform::Variant();
-            value.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
-            value.LastUpdate = now;
-            return true;
-        });
-    });
+    // A node whose read failed is left as the DA server leaves it.
+    watch = Watch_Tags(context, std::move(nodes),
+                       [&clock = context.clock](sOPCNode& node) { Mark_Read_Failed(clock, node); });
     Read_Feed();
 }
 
