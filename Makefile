@@ -12,11 +12,11 @@ CMAKE_GEN  := -G Ninja
 PACKAGES := cmake ninja-build g++ make pkg-config git \
             libgtest-dev libgmock-dev libbenchmark-dev \
             clang libclang-rt-14-dev \
-            libsodium-dev libmicrohttpd-dev libzip-dev libpugixml-dev \
+            libsodium-dev libmicrohttpd-dev libmbedtls-dev libzip-dev libpugixml-dev \
             qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc \
             postgresql libpq-dev sqlite3 libsqlite3-dev \
             chromium wrk nginx libreoffice-calc-nogui poppler-utils time tzdata \
-            qt6-translations-l10n dpkg-dev desktop-file-utils \
+            qt6-translations-l10n dpkg-dev desktop-file-utils nodejs \
             libmosquitto-dev mosquitto mosquitto-clients openssl
 
 .PHONY: all deps configure build test unit asan tsan fuzz package fuzz-run bench demo demo-window demo-programs format clean
@@ -31,6 +31,8 @@ deps:
 	    export DEBIAN_FRONTEND=noninteractive; \
 	    apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
 	fi
+	@# npm comes with some builds of nodejs and on its own with Debian's.
+	@command -v npm >/dev/null || { apt-get update -qq && apt-get install -y --no-install-recommends npm; }
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo

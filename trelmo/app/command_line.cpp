@@ -40,6 +40,10 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
             line.dir = std::move(dir);
         } else if (auto pictures = Option_Value(args, i, "--screenshot", line.error)) {
             line.screenshot = std::move(pictures);
+        } else if (auto user = Option_Value(args, i, "--opcua-user", line.error)) {
+            if (user->empty())
+                line.error = "--opcua-user needs a user name";
+            line.opcua_user = std::move(user);
         } else {
             line.error = "unknown argument \"" + arg + "\"";
         }
@@ -54,6 +58,7 @@ CommandLine Parse_Command_Line(const std::vector<std::string>& args) {
 
 std::string Usage() {
     return "Usage: trelmo [--headless] [--dir DIR] [-RegServer | -UnregServer | -Embedding]\n"
+           "       trelmo [--dir DIR] --opcua-user NAME < password\n"
            "Polls the meters of the list in DIR and serves their values, to OPC clients as\n"
            "\"Trelmo.OPCServer\" too. Without --headless the operator window runs in the notification\n"
            "area (on the screen when the desktop has none). One server runs per user.\n"
@@ -63,6 +68,8 @@ std::string Usage() {
            "                    (default: the folder of the executable)\n"
            "  --screenshot DIR  save pictures of the main window and the meter and modem dialogs\n"
            "                    as PNG files in DIR, then end (polling is not started)\n"
+           "  --opcua-user NAME add the OPC UA user NAME (or give it a new password), the password\n"
+           "                    read from standard input, to DIR/opcua_users, and end\n"
            "  --help            show this text\n"
            "  --version         show the program's version\n"
            "  -RegServer        register the OPC server (started with the --headless and --dir given\n"

@@ -15,6 +15,7 @@
 #include "trelmo/app/signal_pipe.h"
 #include "trelmo/opc/grid_writer.h"
 #include "trelmo/opc/opc_server.h"
+#include "trelmo/opcua/opcua_server.h"
 
 namespace trelmo {
 
@@ -25,6 +26,8 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     PollingControl control(program_dir, clock, main_thread, grid);
     // Offered to clients from here on; they are served once start-up is complete.
     OPCServer opc(control.Opc_Context(), clock);
+    OpcUaServer opcua(
+        control.Opc_Context(), [&] { main_thread.Serve_Pending(); }, program_dir);
     PollingTimers timers(control, clock);
     std::unique_ptr<MqttPublisher> mqtt;
     bool stopping = false;
@@ -32,6 +35,7 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
     const auto stop = [&] {
         if (std::exchange(stopping, true))
             return;
+        opcua.Stop();
         timers.Stop();
         if (mqtt)
             mqtt->Stop([&] { main_thread.Serve_Pending(); });
@@ -54,6 +58,7 @@ int Run_Headless(const std::filesystem::path& program_dir, bool embedded) {
         "SIGUSR1 downloads the power profiles\n",
         program_dir.string().c_str(), control.tables.Kol_SET4TM, control.Opros_On ? "on" : "off");
     std::fflush(stdout);
+    opcua.Start();
     // After the start line, which whoever started the program may be waiting for.
     mqtt = Start_Mqtt(program_dir, opc.root, control.Opc_Context(), true);
     return QCoreApplication::exec();

@@ -32,6 +32,8 @@
 #include "trelmo/app/qt_main_thread_call.h"
 #include "trelmo/app/signal_pipe.h"
 #include "trelmo/opc/opc_server.h"
+#include "trelmo/opcua/opcua_server.h"
+#include "trelmo/opcua/user_file.h"
 #include "trelmo/ui/logging_application.h"
 #include "trelmo/ui/main_window.h"
 #include "trelmo/ui/operator_dialogs.h"
@@ -103,6 +105,21 @@ int Unregister(const trelmo::CommandLine& options) {
     return 0;
 }
 
+// "--opcua-user NAME": the password is the first line of standard input.
+int Add_OpcUa_User(const std::filesystem::path& dir, const std::string& name) {
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    const std::string path = (dir / trelmo::kOpcUaUsersFileName).string();
+    if (const auto problem = trelmo::Set_OpcUa_User(path, name, password)) {
+        std::cerr << "trelmo: " << *problem << "\n";
+        return 1;
+    }
+    std::cout << "trelmo: OPC UA user " << name << " saved in " << path << "\n";
+    return 0;
+}
+
 int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     platform::SystemClock clock;
     trelmo::LoggingApplication app(argc, argv, clock);
@@ -129,6 +146,10 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     // Offered to clients from here on; they are served once the window has started up.
     trelmo::OPCServer opc(program.Control().Opc_Context(), clock);
     server.Attach(&opc);
+    trelmo::OpcUaServer opcua(
+        program.Control().Opc_Context(), [&] { main_thread.Serve_Pending(); },
+        std::filesystem::current_path());
+    server.Attach_Ua(&opcua);
     const bool embedded = options.switches.Mode() == trelmo::StartMode::Automation;
     // Pictures only: no clients.
     std::unique_ptr<trelmo::LocalServer> local_server;
@@ -139,6 +160,8 @@ int Run_Window(int argc, char** argv, const trelmo::CommandLine& options) {
     }
     window.Start_Up();
     opc.Start();
+    if (!options.screenshot)
+        opcua.Start();
     if (options.screenshot) {
         const auto failure = trelmo::Save_Screenshots(window, *options.screenshot, kScreenshotSettle);
         window.close();
@@ -180,6 +203,8 @@ int main(int argc, char** argv) {
         options.dir = std::filesystem::absolute(*options.dir).string();
     const std::filesystem::path dir =
         options.dir ? std::filesystem::path(*options.dir) : platform::Default_Program_Folder("trelmo");
+    if (options.opcua_user)
+        return Add_OpcUa_User(dir, *options.opcua_user);
     // Held until the process ends. Pictures of the window may be taken beside a running server.
     platform::InstanceLock instance;
     if (!options.screenshot) {

@@ -12,6 +12,8 @@ class OpcServerState {
     // OPC clients connected and OPC groups in existence.
     virtual int32_t Client_Count() const = 0;
     virtual int32_t Group_Count() const = 0;
+    // OPC UA sessions open.
+    virtual int32_t Ua_Session_Count() const { return 0; }
     // Asks every connected client to disconnect; the window is closing.
     virtual void Shut_Down() = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "trelmo/opc/data_access.h"
+#include "trelmo/opc/tag_cell.h"
 
 namespace trelmo {
 namespace {
@@ -157,13 +158,7 @@ void sOPC::ItemRead(sOPCNode& node, const std::string& access_path, platform::VA
 
 void sOPC::Mark_Read_Failed(sOPCNode& node) {
     // A read never fails towards the client; the item shows it as out of service.
-    const double now = clock_.NowLocal();
-    node.Change([now](sOPCNodeValue& value) {
-        value.CurrentValue.Clear();
-        value.LastUpdate = now;
-        value.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
-        return true;
-    });
+    trelmo::Mark_Read_Failed(clock_, node);
 }
 
 void sOPC::ItemsRead(std::span<sOPCNode* const> nodes) {

@@ -116,4 +116,14 @@ NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell
     return result;
 }
 
+void Mark_Read_Failed(platform::TimeSource& clock, sOPCNode& n) {
+    const double now = clock.NowLocal();
+    n.Change([now](sOPCNodeValue& node) {
+        node.CurrentValue.Clear();
+        node.LastUpdate = now;
+        node.Quality = platform::OPC_QUALITY_OUT_OF_SERVICE;
+        return true;
+    });
+}
+
 }  // namespace trelmo

@@ -32,4 +32,7 @@ struct NodeRefresh {
 // when the cached value cannot be compared.
 NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell);
 
+// Leaves a node as a failed read does: empty, stamped now, out of service.
+void Mark_Read_Failed(platform::TimeSource& clock, sOPCNode& n);
+
 }  // namespace trelmo

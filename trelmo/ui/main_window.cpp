@@ -169,6 +169,7 @@ QWidget* TOPCForm::Build_Top_Bar() {
     counters_->setSpacing(4);
     layout->addLayout(counters_);
     clients_ = Add_Top_Bar_Counter("Клиентов:", "Client_Count");
+    ua_sessions_ = Add_Top_Bar_Counter("OPC UA:", "Ua_Session_Count");
     groups_ = Add_Top_Bar_Counter("Групп:", "Group_Count");
     return bar;
 }
@@ -430,6 +431,7 @@ void TOPCForm::Show_Modem_Status(int32_t nomer) {
 
 void TOPCForm::Refresh_Status() {
     clients_->setText(QString::number(services_.server.Client_Count()));
+    ua_sessions_->setText(QString::number(services_.server.Ua_Session_Count()));
     groups_->setText(QString::number(services_.server.Group_Count()));
     Show_Polling_State();
     Mark_Meters_Without_Link();

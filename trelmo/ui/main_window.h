@@ -144,6 +144,7 @@ class TOPCForm final : public QMainWindow {
     QPushButton* delete_button_;
     QPushButton* opros_button_;
     QLabel* clients_;
+    QLabel* ua_sessions_;
     QLabel* groups_;
     QLabel* polling_state_;
     QHBoxLayout* counters_;
