@@ -155,7 +155,7 @@ struct UaSide {
             meter.Name = "M" + std::to_string(m);
             meter.Kol_Params = kParams;
             for (int j = 1; j <= kParams; ++j)
-                meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(j)] = j;
+                meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(j), j);
         }
         const auto size = static_cast<std::size_t>(trelmo::Assign_Tag_Numbers(tables)) + 1;
         tables.Resize_Values(size);

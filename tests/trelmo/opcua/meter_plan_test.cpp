@@ -28,9 +28,9 @@ TEST(MeterPlan, OneObjectPerMeterWithTheDaTreesTags) {
     tables.Resize_Meters(2);
     tables.Meters[1].Name = "North";
     tables.Meters[1].Kol_Params = 2;
-    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[1] = 1;   // Psum
-    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros[2] = 15;  // F
-    tables.Meters[2].Name = "";                                 // named by its slot, as in the DA tree
+    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(1, 1);   // Psum
+    tables.Meters[1].Numbers_Of_Params_Which_IN_Opros.Set(2, 15);  // F
+    tables.Meters[2].Name = "";                                    // named by its slot, as in the DA tree
     EXPECT_TRUE(Plan_Meters(tables, catalogue).empty()) << "no tag numbers before polling starts";
 
     Assign_Tag_Numbers(tables);
