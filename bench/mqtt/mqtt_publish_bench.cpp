@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/opc/generated_meters.h"
 #include "platform/clock/clock.h"
 #include "platform/numfmt/number_format.h"
 #include "tests/support/child_process.h"
@@ -124,16 +125,7 @@ struct Program {
         root.Start();
     }
 
-    static void Load_List(trelmo::Tables& tables) {
-        tables.Resize_Meters(kMeters);
-        for (int i = 1; i <= kMeters; ++i) {
-            trelmo::TSET4TM& meter = tables.Meters[static_cast<std::size_t>(i)];
-            meter.Name = "M" + std::to_string(i);
-            meter.Kol_Params = kParams;
-            for (int p = 1; p <= kParams; ++p)
-                meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(p), p);
-        }
-    }
+    static void Load_List(trelmo::Tables& tables) { bench::Generate_Meters(tables, kMeters, kParams); }
 
     // Every parameter of every meter takes a new value, as the value bridge stores them.
     void Change_All(int round) {

@@ -29,6 +29,7 @@
 
 #include "bench/opc/bench_server.h"
 #include "bench/opc/da_client.h"
+#include "bench/opc/generated_meters.h"
 #include "tests/support/child_process.h"
 #include "tests/trelmo/web/loopback.h"
 #include "trelmo/model/tag_numbers.h"
@@ -149,14 +150,7 @@ struct UaSide {
         auto built = std::make_shared<trelmo::Catalogue>();
         trelmo::Build_Catalogue(*built, true);
         catalogue = built;
-        tables.Resize_Meters(kMeters);
-        for (int m = 1; m <= kMeters; ++m) {
-            trelmo::TSET4TM& meter = tables.Meters[static_cast<std::size_t>(m)];
-            meter.Name = "M" + std::to_string(m);
-            meter.Kol_Params = kParams;
-            for (int j = 1; j <= kParams; ++j)
-                meter.Numbers_Of_Params_Which_IN_Opros.Set(static_cast<std::size_t>(j), j);
-        }
+        bench::Generate_Meters(tables, kMeters, kParams);
         const auto size = static_cast<std::size_t>(trelmo::Assign_Tag_Numbers(tables)) + 1;
         tables.Resize_Values(size);
         tables.Resize_Tags(size);
