@@ -178,6 +178,8 @@ what it hands off into SQLite; Ctrl-C stops them and metersim.
                     ${bin#"$(pwd)/"}/opcclient browse Trelmo.OPCServer Cex1
                     ${bin#"$(pwd)/"}/opcclient watch Trelmo.OPCServer Cex1.Psum Sklad.Psum --rate 500
                     ${bin#"$(pwd)/"}/opcclient write Trelmo.OPCServer Sklad.Opros_DEV true
+  OPC UA            opc.tcp://127.0.0.1:4840 for any OPC UA client (anonymous sessions browse,
+                    read and subscribe; certificates and users in demo/pki, see the README)
   Power profiles    kill -USR1 $trelmo_pid
                     then demo/profils/$(date +%Y/%m)/<meter>_pr1.txt, about 40 s a meter on the
                     converter (its pauses) and a minute a meter on the pseudo-terminal
