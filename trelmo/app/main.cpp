@@ -229,6 +229,10 @@ int main(int argc, char** argv) {
         case trelmo::StartMode::Automation:
             break;
     }
+    if (!options.dir) {
+        if (const auto problem = trelmo::Give_Shipped_Site(dir))
+            std::cerr << "trelmo: " << *problem << "\n";
+    }
     if (const auto problem = trelmo::Enter_Program_Folder(dir)) {
         std::cerr << "trelmo: " << *problem << "\n";
         return 1;

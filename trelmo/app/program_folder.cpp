@@ -20,4 +20,18 @@ std::optional<std::string> Enter_Program_Folder(const std::filesystem::path& dir
     return std::nullopt;
 }
 
+std::optional<std::string> Give_Shipped_Site(const std::filesystem::path& dir) {
+    const std::optional<std::filesystem::path> shipped =
+        platform::Installed_Data_Folder(platform::Executable_Folder());
+    std::error_code error;
+    if (!shipped || !std::filesystem::is_directory(*shipped / "web", error) ||
+        std::filesystem::exists(dir / "web", error))
+        return std::nullopt;
+    std::filesystem::copy(*shipped / "web", dir / "web", std::filesystem::copy_options::recursive, error);
+    if (error)
+        return "cannot copy the web site " + (*shipped / "web").string() + " into " + dir.string() + ": " +
+               error.message();
+    return std::nullopt;
+}
+
 }  // namespace trelmo

@@ -62,6 +62,28 @@ TEST_F(InstalledLayout, TheServicesRunInTheirPerUserFolder) {
     }
 }
 
+// The user's trelmo gets the shipped web site once; a site of its own is never replaced.
+TEST_F(InstalledLayout, TheServersFolderGetsTheShippedSiteOnce) {
+    const std::filesystem::path shipped = dir_.path() / "usr" / "share" / "trelmo" / "web" / "index.html";
+    std::filesystem::create_directories(shipped.parent_path());
+    std::ofstream(shipped, std::ios::binary) << "shipped";
+    const std::filesystem::path page = Data() / "trelmo" / "web" / "index.html";
+    const auto read = [&] {
+        std::ifstream in(page, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string trelmo = Install("trelmo");
+    for (const std::string expected : {"shipped", "own"}) {
+        testsupport::ChildProcess run({trelmo, "--headless"}, testsupport::Stderr::ToStdout);
+        ASSERT_TRUE(
+            testsupport::WaitUntil([&] { return Working_Folder(run) == Data() / "trelmo"; }, kPatience))
+            << run.ReadAll(std::chrono::milliseconds(0));
+        EXPECT_EQ(run.Terminate(kPatience), 0);
+        EXPECT_EQ(read(), expected);
+        std::ofstream(page, std::ios::binary) << "own";
+    }
+}
+
 // The user's dbfeeder starts with settings that read the hand-off files of the user's trelmo.
 TEST_F(InstalledLayout, TheLoaderReadsTheUsersTrelmoFolder) {
     const std::filesystem::path handoff = Data() / "trelmo" / "SQL" / "TI.TI2";
