@@ -1,6 +1,7 @@
 #include "trelmo/app/qt_main_thread_call.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include <condition_variable>

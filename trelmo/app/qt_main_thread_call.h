@@ -1,7 +1,6 @@
 #pragma once
 // MainThreadCall over the Qt event loop of the thread that creates it.
 
-#include <QEvent>
 #include <QObject>
 
 #include "trelmo/app/main_thread_call.h"
