@@ -57,13 +57,21 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer over the suites labelled "threads".
+# ThreadSanitizer over the suites labelled "threads", some of which meet a real database. The
+# suppressions cover only what the uninstrumented libraries do inside themselves.
+PG_TSAN := $(TSAN_BUILD)/pg-test
+TSAN_SUPPRESSIONS := $(CURDIR)/tools/tsan/suppressions.txt
+
 $(TSAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTRELMO_TSAN=ON
 
 tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L threads -j $(JOBS)
+	@tools/pg_cluster/pg_cluster.sh start $(PG_TSAN)
+	@. $(PG_TSAN)/env; cd $(TSAN_BUILD) && \
+	    TSAN_OPTIONS="halt_on_error=1 suppressions=$(TSAN_SUPPRESSIONS)" \
+	    ctest --output-on-failure -L threads -j $(JOBS); \
+	    rc=$$?; cd $(CURDIR) && tools/pg_cluster/pg_cluster.sh stop $(PG_TSAN); exit $$rc
 
 # The sanitizer build doubles the time; `make asan` runs it on its own.
 test: unit

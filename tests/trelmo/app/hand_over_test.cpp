@@ -1,16 +1,18 @@
-// Polling threads publishing through the Qt hand-over to the main thread, and the exit while they
-// wait in it.
+// The Qt hand-over to the main thread, polling threads publishing through it, and the exit while
+// they wait in it.
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/trelmo/app/polling_test_support.h"
@@ -100,6 +102,31 @@ class HandOverTest : public ::testing::Test {
     platform::SystemClock clock;
     NullGridWriter grid;
 };
+
+// Plain data on both sides of the call: under ThreadSanitizer this checks that the hand-over orders
+// the caller's writes before the call and the call's writes before the caller goes on.
+TEST_F(HandOverTest, ACallFromAnotherThreadRunsOnTheMainThreadBetweenTheCallersSteps) {
+    QtMainThreadCall call;
+    std::vector<int> steps;
+    std::thread::id ran_on;
+    std::atomic<bool> finished{false};
+    std::thread caller([&] {
+        steps.push_back(1);
+        call.Run([&] {
+            ran_on = std::this_thread::get_id();
+            steps.push_back(2);
+        });
+        steps.push_back(3);
+        finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+        call.Serve_Pending();
+    caller.join();
+
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+}
 
 TEST_F(HandOverTest, ExitServesThreadsWaitingInTheirPublication) {
     Write_List({Meter("A", "COM1", {kEnergy}), Meter("B", "COM2", {kEnergy})});
