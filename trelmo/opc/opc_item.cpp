@@ -31,7 +31,7 @@ ItemValue sOPCItem::After_Device_Read() {
         node.InitCurrent = true;
         return ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
     });
-    FQuality = result.quality;
+    FQuality.store(result.quality, std::memory_order_relaxed);
     return result;
 }
 

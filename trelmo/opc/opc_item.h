@@ -63,8 +63,8 @@ class sOPCItem {
     double FCallBackTime = 0;
     std::atomic<platform::WORD> FQuality;
 
-    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead, a
-    // watch): the node's value as it is now, its quality taken as the item's.
+    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead):
+    // the node's value as it is now, its quality taken as the item's.
     ItemValue After_Device_Read();
 
   private:

@@ -64,10 +64,23 @@ class sOPCNode {
     // or LastUpdate and is counted. Returns the count as the step left it.
     template <class Step>
     uint32_t Change(Step&& step) {
+        return Change(step, [](uint32_t, sOPCNodeValue&) {});
+    }
+    // Change, then `after` with that count and the value fields in the same hold of the lock.
+    template <class Step, class After>
+    uint32_t Change(Step&& step, After&& after) {
         const std::lock_guard lock(value_lock_);
+        uint32_t count = changes_.load(std::memory_order_relaxed);
+        // Only the lock's holder counts: a plain store, no locked add.
         if (step(value_))
-            changes_.fetch_add(1, std::memory_order_release);
-        return changes_.load(std::memory_order_relaxed);
+            changes_.store(++count, std::memory_order_release);
+        after(count, value_);
+        return count;
+    }
+    // Asks for the lock and value fields to be fetched ahead of a pass that will lock the node.
+    void Prefetch() const {
+        __builtin_prefetch(&value_lock_, 1);
+        __builtin_prefetch(&value_.LastUpdate, 1);
     }
     // Moves with every counted change: a reader that finds the count it saw before finds the same
     // CurrentValue, Quality and LastUpdate.

@@ -26,6 +26,13 @@ class ReadingWatch final : public NodeWatch {
         first_ = false;
     }
 
+    // The handler's reads lock each node on their own; the changed ones are locked again here.
+    void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) override {
+        Refresh(changed);
+        for (const std::size_t i : changed)
+            nodes_[i]->WithValue([&](sOPCNodeValue& value) { reader.Take(i, value); });
+    }
+
   private:
     sOPC& root_;
     const std::vector<sOPCNode*> nodes_;

@@ -15,7 +15,8 @@ void ReadTag(const TagContext& context, sOPCNode& n) {
         if (!Read_Cell(context.tables, n.Ident, cell))
             throw std::out_of_range("tag number outside the tables");
     }
-    Refresh_Node(context.clock, n, cell);
+    BatchStamp now(context.clock);
+    Refresh_Node(now, n, cell);
 }
 
 void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
@@ -28,11 +29,12 @@ void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
         for (std::size_t i = 0; i < nodes.size(); ++i)
             found[i] = Read_Cell(context.tables, nodes[i]->Ident, cells[i]);
     }
+    BatchStamp now(context.clock);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         try {
             if (!found[i])
                 throw std::out_of_range("tag number outside the tables");
-            Refresh_Node(context.clock, *nodes[i], cells[i]);
+            Refresh_Node(now, *nodes[i], cells[i]);
         } catch (...) {
             failed(*nodes[i]);
         }

@@ -99,21 +99,16 @@ bool Read_Cell(const Tables& tables, int32_t t, TagCell& cell) {
     return true;
 }
 
-NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell) {
-    NodeRefresh result;
-    result.changes = n.Change([&](sOPCNodeValue& node) {
-        if (!node.CurrentValue.empty() && Unchanged(node, cell)) {
-            result.settled = true;
-            return false;
-        }
-        // Asked only on a change: most reads of a subscription find none.
-        node.LastUpdate = clock.NowLocal();
-        node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
-        Store(node, cell);
-        result.settled = Settled(node, cell);
-        return true;
-    });
-    return result;
+bool Bring_Up(BatchStamp& now, sOPCNodeValue& node, const TagCell& cell, bool& settled) {
+    if (!node.CurrentValue.empty() && Unchanged(node, cell)) {
+        settled = true;
+        return false;
+    }
+    node.LastUpdate = now();
+    node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
+    Store(node, cell);
+    settled = Settled(node, cell);
+    return true;
 }
 
 void Mark_Read_Failed(platform::TimeSource& clock, sOPCNode& n) {

@@ -32,6 +32,13 @@ class TagWatch final : public NodeWatch {
     }
 
     void Refresh(std::vector<std::size_t>& changed) override {
+        struct : NodeReader {
+            void Take(std::size_t, sOPCNodeValue&) override {}
+        } none;
+        Refresh(changed, none);
+    }
+
+    void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) override {
         changed.clear();
         pending_.clear();
         {
@@ -40,6 +47,8 @@ class TagWatch final : public NodeWatch {
             const std::size_t size =
                 std::min({tables.Values.size(), tables.StrValues.size(), tables.Tags.size()});
             for (std::size_t i = 0; i < seen_.size(); ++i) {
+                if (i + kAhead < seen_.size())
+                    Prefetch_Cells(tables, size, seen_[i + kAhead].tag);
                 const Seen& seen = seen_[i];
                 if (seen.settled && seen.changes->load(std::memory_order_acquire) == seen.count &&
                     Same_Cells(tables, size, seen, texts_[i]))
@@ -49,16 +58,33 @@ class TagWatch final : public NodeWatch {
                 pending.found = Read_Cell(tables, seen.tag, pending.cell);
             }
         }
-        for (Pending& pending : pending_) {
+        BatchStamp now(context_.clock);
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            // The nodes lie apart in memory: fetching a few ahead overlaps the waits for them.
+            if (k + kAhead < pending_.size())
+                nodes_[pending_[k + kAhead].index]->Prefetch();
+            Pending& pending = pending_[k];
             Seen& seen = seen_[pending.index];
-            const NodeRefresh after = Refresh(*nodes_[pending.index], pending);
+            sOPCNode& node = *nodes_[pending.index];
+            bool taken = false;
+            const auto take = [&](uint32_t changes, sOPCNodeValue& value) {
+                if (Listed(seen, changes)) {
+                    taken = true;
+                    reader.Take(pending.index, value);
+                }
+            };
+            const NodeRefresh after = Refresh(now, node, pending, take, taken);
             seen.value_bits = Bits(pending.cell.value);
             seen.flag = pending.cell.flag;
             seen.type = pending.cell.type;
-            texts_[pending.index] = std::move(pending.cell.text);
+            if (seen.type == platform::VT_BSTR)
+                texts_[pending.index] = std::move(pending.cell.text);
             seen.settled = after.settled;
-            if (!seen.refreshed || after.changes != seen.count)
+            if (Listed(seen, after.changes)) {
                 changed.push_back(pending.index);
+                if (!taken)
+                    node.WithValue([&](sOPCNodeValue& value) { reader.Take(pending.index, value); });
+            }
             seen.count = after.changes;
             seen.refreshed = true;
         }
@@ -82,6 +108,14 @@ class TagWatch final : public NodeWatch {
         TagCell cell;
     };
 
+    static constexpr std::size_t kAhead = 8;
+
+    static void Prefetch_Cells(const Tables& tables, std::size_t size, int32_t tag) {
+        const auto t = static_cast<std::size_t>(tag);
+        if (tag >= 0 && t < size)
+            __builtin_prefetch(&tables.Tags[t]);
+    }
+
     // Call with the guard's read side held.
     static bool Same_Cells(const Tables& tables, std::size_t size, const Seen& seen,
                            const std::string& text) {
@@ -94,11 +128,20 @@ class TagWatch final : public NodeWatch {
                (seen.type != platform::VT_BSTR || tables.StrValues[t] == text);
     }
 
-    NodeRefresh Refresh(sOPCNode& node, const Pending& pending) {
+    static bool Listed(const Seen& seen, uint32_t changes) {
+        return !seen.refreshed || changes != seen.count;
+    }
+
+    // A failed read is marked out of the node's lock; what `take` throws is no failed read.
+    template <class Take>
+    NodeRefresh Refresh(BatchStamp& now, sOPCNode& node, const Pending& pending, const Take& take,
+                        const bool& taken) {
         if (pending.found) {
             try {
-                return Refresh_Node(context_.clock, node, pending.cell);
+                return Refresh_Node(now, node, pending.cell, take);
             } catch (...) {
+                if (taken)
+                    throw;
             }
         }
         failed_(node);
