@@ -27,11 +27,45 @@ struct sOPCNodeValue {
     platform::Variant BeforeValue;
 };
 
+class sOPCNode;
+
+// Holds node locks for a pass over many nodes, one at a time: nodes that share a lock (those of one
+// address space) are locked once for a whole run of them. Nothing that waits, and no other node's
+// own step, may run while it holds a lock.
+class NodeLocks {
+  public:
+    NodeLocks() = default;
+    ~NodeLocks() { Release(); }
+    NodeLocks(const NodeLocks&) = delete;
+    NodeLocks& operator=(const NodeLocks&) = delete;
+
+    void Release() {
+        if (held_ != nullptr)
+            held_->unlock();
+        held_ = nullptr;
+    }
+
+  private:
+    friend class sOPCNode;
+    void Hold(std::mutex& lock) {
+        if (held_ == &lock)
+            return;
+        Release();
+        lock.lock();
+        held_ = &lock;
+    }
+
+    std::mutex* held_ = nullptr;
+};
+
 class sOPCNode {
   public:
     // `changes` counts the changes of the node's value; it lives beside the counters of the other
     // nodes, so a pass over thousands of nodes finds the changed ones without touching the rest.
-    explicit sOPCNode(std::atomic<uint32_t>& changes) : changes_(changes) {}
+    // `lock` guards the value fields; the nodes of one address space share it, since their steps are
+    // short and a pass over many of them then locks once. Without one the node has its own.
+    sOPCNode(std::atomic<uint32_t>& changes, std::mutex& lock) : value_lock_(lock), changes_(changes) {}
+    explicit sOPCNode(std::atomic<uint32_t>& changes) : sOPCNode(changes, own_lock_) {}
     sOPCNode(const sOPCNode&) = delete;
     sOPCNode& operator=(const sOPCNode&) = delete;
 
@@ -60,16 +94,24 @@ class sOPCNode {
         const std::lock_guard lock(value_lock_);
         return step(value_);
     }
+    // WithValue inside a pass that holds its locks in `locks`.
+    template <class Step>
+    decltype(auto) WithValue(NodeLocks& locks, Step&& step) {
+        locks.Hold(value_lock_);
+        return step(value_);
+    }
     // Runs `step` under the node's lock; a step that returns true has changed CurrentValue, Quality
     // or LastUpdate and is counted. Returns the count as the step left it.
     template <class Step>
     uint32_t Change(Step&& step) {
-        return Change(step, [](uint32_t, sOPCNodeValue&) {});
+        NodeLocks locks;
+        return Change(locks, step, [](uint32_t, sOPCNodeValue&) {});
     }
-    // Change, then `after` with that count and the value fields in the same hold of the lock.
+    // Change inside a pass, then `after` with that count and the value fields in the same hold of
+    // the lock.
     template <class Step, class After>
-    uint32_t Change(Step&& step, After&& after) {
-        const std::lock_guard lock(value_lock_);
+    uint32_t Change(NodeLocks& locks, Step&& step, After&& after) {
+        locks.Hold(value_lock_);
         uint32_t count = changes_.load(std::memory_order_relaxed);
         // Only the lock's holder counts: a plain store, no locked add.
         if (step(value_))
@@ -77,9 +119,9 @@ class sOPCNode {
         after(count, value_);
         return count;
     }
-    // Asks for the lock and value fields to be fetched ahead of a pass that will lock the node.
+    // Asks for the value fields to be fetched ahead of a pass that will reach the node.
     void Prefetch() const {
-        __builtin_prefetch(&value_lock_, 1);
+        __builtin_prefetch(&value_.CurrentValue, 1);
         __builtin_prefetch(&value_.LastUpdate, 1);
     }
     // Moves with every counted change: a reader that finds the count it saw before finds the same
@@ -97,7 +139,8 @@ class sOPCNode {
     }
 
   private:
-    mutable std::mutex value_lock_;
+    mutable std::mutex own_lock_;
+    std::mutex& value_lock_;
     sOPCNodeValue value_;
     std::atomic<uint32_t>& changes_;
 };

@@ -14,8 +14,10 @@ constexpr std::size_t kAhead = 8;
 }  // namespace
 
 void UpdateArrays::Clear() {
+    // Numbers own nothing.
     for (VARIANT& value : values)
-        VariantClear(&value);
+        if (value.vt != VT_R8)
+            VariantClear(&value);
     clients.clear();
     values.clear();
     qualities.clear();
@@ -82,8 +84,7 @@ UpdateArrays& Subscription::Changed(sOPC& root, const std::vector<std::unique_pt
         if (taken.LastUpdate == item.FCallBackTime)
             continue;
         item.FCallBackTime = taken.LastUpdate;
-        VARIANT& value = arrays_.values.emplace_back();
-        VariantInit(&value);
+        VARIANT& value = arrays_.values.emplace_back();  // zeroed: VT_EMPTY
         if (taken.is_number) {
             value.vt = VT_R8;
             value.dblVal = taken.number;

@@ -49,16 +49,17 @@ class BatchStamp {
 bool Bring_Up(BatchStamp& now, sOPCNodeValue& node, const TagCell& cell, bool& settled);
 
 // Copies value and quality into the node, stamping it now, unless they equal what it holds; then
-// `after` (count, value fields) in the same step. Throws when the cached value cannot be compared.
+// `after` (count, value fields) in the same step, inside a pass that holds its locks in `locks`.
+// Throws when the cached value cannot be compared.
 template <class After>
-NodeRefresh Refresh_Node(BatchStamp& now, sOPCNode& n, const TagCell& cell, After&& after) {
+NodeRefresh Refresh_Node(NodeLocks& locks, BatchStamp& now, sOPCNode& n, const TagCell& cell, After&& after) {
     NodeRefresh result;
-    result.changes =
-        n.Change([&](sOPCNodeValue& node) { return Bring_Up(now, node, cell, result.settled); }, after);
+    result.changes = n.Change(
+        locks, [&](sOPCNodeValue& node) { return Bring_Up(now, node, cell, result.settled); }, after);
     return result;
 }
-inline NodeRefresh Refresh_Node(BatchStamp& now, sOPCNode& n, const TagCell& cell) {
-    return Refresh_Node(now, n, cell, [](uint32_t, sOPCNodeValue&) {});
+inline NodeRefresh Refresh_Node(NodeLocks& locks, BatchStamp& now, sOPCNode& n, const TagCell& cell) {
+    return Refresh_Node(locks, now, n, cell, [](uint32_t, sOPCNodeValue&) {});
 }
 
 // Leaves a node as a failed read does: empty, stamped now, out of service.

@@ -58,6 +58,7 @@ class TagWatch final : public NodeWatch {
                 pending.found = Read_Cell(tables, seen.tag, pending.cell);
             }
         }
+        NodeLocks locks;
         BatchStamp now(context_.clock);
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             // The nodes lie apart in memory: fetching a few ahead overlaps the waits for them.
@@ -73,7 +74,7 @@ class TagWatch final : public NodeWatch {
                     reader.Take(pending.index, value);
                 }
             };
-            const NodeRefresh after = Refresh(now, node, pending, take, taken);
+            const NodeRefresh after = Refresh(locks, now, node, pending, take, taken);
             seen.value_bits = Bits(pending.cell.value);
             seen.flag = pending.cell.flag;
             seen.type = pending.cell.type;
@@ -83,7 +84,7 @@ class TagWatch final : public NodeWatch {
             if (Listed(seen, after.changes)) {
                 changed.push_back(pending.index);
                 if (!taken)
-                    node.WithValue([&](sOPCNodeValue& value) { reader.Take(pending.index, value); });
+                    node.WithValue(locks, [&](sOPCNodeValue& value) { reader.Take(pending.index, value); });
             }
             seen.count = after.changes;
             seen.refreshed = true;
@@ -132,18 +133,19 @@ class TagWatch final : public NodeWatch {
         return !seen.refreshed || changes != seen.count;
     }
 
-    // A failed read is marked out of the node's lock; what `take` throws is no failed read.
+    // A failed read is marked with no lock of the pass held; what `take` throws is no failed read.
     template <class Take>
-    NodeRefresh Refresh(BatchStamp& now, sOPCNode& node, const Pending& pending, const Take& take,
-                        const bool& taken) {
+    NodeRefresh Refresh(NodeLocks& locks, BatchStamp& now, sOPCNode& node, const Pending& pending,
+                        const Take& take, const bool& taken) {
         if (pending.found) {
             try {
-                return Refresh_Node(now, node, pending.cell, take);
+                return Refresh_Node(locks, now, node, pending.cell, take);
             } catch (...) {
                 if (taken)
                     throw;
             }
         }
+        locks.Release();
         failed_(node);
         return {node.Changes().load(std::memory_order_acquire), false};
     }
