@@ -10,7 +10,7 @@ namespace trelmo {
 
 using platform::OPC_QUALITY_OUT_OF_SERVICE;
 
-sOPCItem::sOPCItem(sOPC& root, sOPCNode& node) : FOPCNode(node), FQuality(node.Quality()), root_(root) {
+sOPCItem::sOPCItem(sOPC& root, sOPCNode& node) : FQuality(node.Quality()), FOPCNode(node), root_(root) {
     ++FOPCNode.Instance;
 }
 

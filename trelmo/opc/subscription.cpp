@@ -74,8 +74,9 @@ UpdateArrays& Subscription::Changed(sOPC& root, const std::vector<std::unique_pt
     arrays_.errors.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         // The items lie apart in memory: fetching a few ahead overlaps the waits for them.
-        if (k + kAhead < count)
-            __builtin_prefetch(&watched_[taken_[k + kAhead].position]->FCallBackTime, 1);
+        if (k + kAhead < count) {
+            __builtin_prefetch(watched_[taken_[k + kAhead].position], 1);
+        }
         const Taken& taken = taken_[k];
         sOPCItem& item = *watched_[taken.position];
         item.FQuality.store(taken.quality, std::memory_order_relaxed);

@@ -100,14 +100,20 @@ bool Read_Cell(const Tables& tables, int32_t t, TagCell& cell) {
 }
 
 bool Bring_Up(BatchStamp& now, sOPCNodeValue& node, const TagCell& cell, bool& settled) {
-    if (!node.CurrentValue.empty() && Unchanged(node, cell)) {
+    // Most nodes hold a number as a double: compared and stored in place, and once stored it equals
+    // the cell unless it is a NaN.
+    const bool number = cell.type != platform::VT_BOOL && cell.type != platform::VT_BSTR &&
+                        cell.type != platform::VT_DATE && node.CurrentValue.vt() == platform::VT_R8 &&
+                        node.BeforeValue.vt() == platform::VT_R8;
+    if (number ? node.CurrentValue.get().dblVal == cell.value && Same_Quality(node.Quality, cell.flag)
+               : !node.CurrentValue.empty() && Unchanged(node, cell)) {
         settled = true;
         return false;
     }
     node.LastUpdate = now();
     node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
     Store(node, cell);
-    settled = Settled(node, cell);
+    settled = number ? cell.value == cell.value : Settled(node, cell);
     return true;
 }
 

@@ -40,7 +40,7 @@ class TagWatch final : public NodeWatch {
 
     void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) override {
         changed.clear();
-        pending_.clear();
+        pending_count_ = 0;
         {
             const auto lock = context_.guard.Read();
             const Tables& tables = context_.tables;
@@ -53,16 +53,19 @@ class TagWatch final : public NodeWatch {
                 if (seen.settled && seen.changes->load(std::memory_order_acquire) == seen.count &&
                     Same_Cells(tables, size, seen, texts_[i]))
                     continue;
-                Pending& pending = pending_.emplace_back();
+                // The entries are kept from refresh to refresh, with their text buffers.
+                if (pending_count_ == pending_.size())
+                    pending_.emplace_back();
+                Pending& pending = pending_[pending_count_++];
                 pending.index = i;
                 pending.found = Read_Cell(tables, seen.tag, pending.cell);
             }
         }
         NodeLocks locks;
         BatchStamp now(context_.clock);
-        for (std::size_t k = 0; k < pending_.size(); ++k) {
+        for (std::size_t k = 0; k < pending_count_; ++k) {
             // The nodes lie apart in memory: fetching a few ahead overlaps the waits for them.
-            if (k + kAhead < pending_.size())
+            if (k + kAhead < pending_count_)
                 nodes_[pending_[k + kAhead].index]->Prefetch();
             Pending& pending = pending_[k];
             Seen& seen = seen_[pending.index];
@@ -79,7 +82,7 @@ class TagWatch final : public NodeWatch {
             seen.flag = pending.cell.flag;
             seen.type = pending.cell.type;
             if (seen.type == platform::VT_BSTR)
-                texts_[pending.index] = std::move(pending.cell.text);
+                texts_[pending.index].swap(pending.cell.text);
             seen.settled = after.settled;
             if (Listed(seen, after.changes)) {
                 changed.push_back(pending.index);
@@ -155,7 +158,8 @@ class TagWatch final : public NodeWatch {
     const std::function<void(sOPCNode&)> failed_;
     std::vector<Seen> seen_;
     std::vector<std::string> texts_;  // of text tags, as last refreshed
-    std::vector<Pending> pending_;
+    std::vector<Pending> pending_;    // the first pending_count_ are this refresh's
+    std::size_t pending_count_ = 0;
 };
 
 }  // namespace
