@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace {
 
-constexpr std::size_t kAhead = 8;
+constexpr std::size_t kAhead = 32;
 
 }  // namespace
 

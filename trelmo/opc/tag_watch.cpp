@@ -47,8 +47,8 @@ class TagWatch final : public NodeWatch {
             const std::size_t size =
                 std::min({tables.Values.size(), tables.StrValues.size(), tables.Tags.size()});
             for (std::size_t i = 0; i < seen_.size(); ++i) {
-                if (i + kAhead < seen_.size())
-                    Prefetch_Cells(tables, size, seen_[i + kAhead].tag);
+                if (i + kCellsAhead < seen_.size())
+                    Prefetch_Cells(tables, size, seen_[i + kCellsAhead].tag);
                 const Seen& seen = seen_[i];
                 if (seen.settled && seen.changes->load(std::memory_order_acquire) == seen.count &&
                     Same_Cells(tables, size, seen, texts_[i]))
@@ -65,8 +65,8 @@ class TagWatch final : public NodeWatch {
         BatchStamp now(context_.clock);
         for (std::size_t k = 0; k < pending_count_; ++k) {
             // The nodes lie apart in memory: fetching a few ahead overlaps the waits for them.
-            if (k + kAhead < pending_count_)
-                nodes_[pending_[k + kAhead].index]->Prefetch();
+            if (k + kNodesAhead < pending_count_)
+                nodes_[pending_[k + kNodesAhead].index]->Prefetch();
             Pending& pending = pending_[k];
             Seen& seen = seen_[pending.index];
             sOPCNode& node = *nodes_[pending.index];
@@ -112,7 +112,9 @@ class TagWatch final : public NodeWatch {
         TagCell cell;
     };
 
-    static constexpr std::size_t kAhead = 8;
+    // How far ahead to fetch: enough steps to cover a wait for memory.
+    static constexpr std::size_t kCellsAhead = 64;
+    static constexpr std::size_t kNodesAhead = 16;
 
     static void Prefetch_Cells(const Tables& tables, std::size_t size, int32_t tag) {
         const auto t = static_cast<std::size_t>(tag);
