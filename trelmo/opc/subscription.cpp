@@ -13,6 +13,7 @@ constexpr std::size_t kAhead = 32;
 
 }  // namespace
 
+
 void UpdateArrays::Clear() {
     // Numbers own nothing.
     for (VARIANT& value : values)
@@ -34,6 +35,8 @@ HRESULT UpdateArrays::MasterQuality() const {
 void Subscription::Take(std::size_t position, sOPCNodeValue& node) {
     // The item's half of the read: the node counts as read once an item took its value.
     node.InitCurrent = true;
+    // Fetched while the watch goes on, so the pass over the taken values finds it at hand.
+    __builtin_prefetch(watched_[position], 1);
     Taken& taken = taken_.emplace_back();
     taken.position = position;
     taken.LastUpdate = node.LastUpdate;
@@ -74,9 +77,8 @@ UpdateArrays& Subscription::Changed(sOPC& root, const std::vector<std::unique_pt
     arrays_.errors.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
         // The items lie apart in memory: fetching a few ahead overlaps the waits for them.
-        if (k + kAhead < count) {
+        if (k + kAhead < count)
             __builtin_prefetch(watched_[taken_[k + kAhead].position], 1);
-        }
         const Taken& taken = taken_[k];
         sOPCItem& item = *watched_[taken.position];
         item.FQuality.store(taken.quality, std::memory_order_relaxed);

@@ -119,7 +119,7 @@ class TagWatch final : public NodeWatch {
     static void Prefetch_Cells(const Tables& tables, std::size_t size, int32_t tag) {
         const auto t = static_cast<std::size_t>(tag);
         if (tag >= 0 && t < size)
-            __builtin_prefetch(&tables.Tags[t]);
+            __builtin_prefetch(&tables.Tags[t].Quality);
     }
 
     // Call with the guard's read side held.
