@@ -1,5 +1,6 @@
 #include "platform/com/filetime.h"
 
+#include <bit>
 #include <cmath>
 #include <ctime>
 
@@ -117,8 +118,13 @@ FILETIME LocalToUtc::operator()(const FILETIME& local) {
 }
 
 FILETIME LocalToUtc::operator()(DATE local) {
+    // Compared as bits: a NaN converts like any other date.
+    if (date_ && std::bit_cast<uint64_t>(*date_) == std::bit_cast<uint64_t>(local))
+        return utc_of_date_;
     const auto ft = FileTimeFromOleDate(local);
-    return ft ? (*this)(*ft) : FILETIME{0, 0};
+    utc_of_date_ = ft ? (*this)(*ft) : FILETIME{0, 0};
+    date_ = local;
+    return utc_of_date_;
 }
 
 }  // namespace platform

@@ -45,7 +45,8 @@ FILETIME LocalFileTimeToFileTime(const FILETIME& local);
 FILETIME LocalOleDateToUtcFileTime(DATE local);
 
 // The same conversions for many stamps in a row: the offset found for one local second serves
-// every stamp in that second, which is what most stamps of one update are. One per thread.
+// every stamp in that second, which is what most stamps of one update are, and a date equal to the
+// one before converts to the same time. One per thread.
 class LocalToUtc {
   public:
     FILETIME operator()(const FILETIME& local);
@@ -54,6 +55,8 @@ class LocalToUtc {
   private:
     std::optional<int64_t> second_;
     int64_t offset_ = 0;
+    std::optional<DATE> date_;
+    FILETIME utc_of_date_{};
 };
 
 }  // namespace platform

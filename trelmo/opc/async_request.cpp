@@ -156,7 +156,7 @@ void sOPCAsyncIO2::Write(bool enable) {
     });
 }
 
-std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Active() {
+std::vector<sOPCItem*> sOPCAsyncIO2::Select_Active() {
     std::vector<sOPCItem*> marked;
     std::vector<sOPCNode*> nodes;
     for (const auto& item : OPCGroup.Items())
@@ -169,42 +169,23 @@ std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Active() {
         for (sOPCItem* item : marked)
             item->After_Device_Read();
     }
-    std::vector<Selected> selected;
-    selected.reserve(marked.size());
-    for (sOPCItem* item : marked)
-        selected.push_back({item, {}});
-    return selected;
-}
-
-std::vector<sOPCAsyncIO2::Selected> sOPCAsyncIO2::Select_Changed() {
-    const std::vector<sOPCItem*>& changed = OPCGroup.ChangedItems();
-    std::vector<Selected> selected;
-    selected.reserve(changed.size());
-    // An item whose node did not change since the last tick still holds the stamp it was last sent
-    // with, or was never sent for holding it.
-    for (sOPCItem* item : changed) {
-        ItemValue read = item->After_Device_Read();
-        if (read.LastUpdate != item->FCallBackTime)
-            selected.push_back({item, std::move(read)});
-    }
-    return selected;
+    return marked;
 }
 
 void sOPCAsyncIO2::Refresh(bool enable) {
-    const bool timer = OPCMode == sOPCMode::omTimerRefresh;
+    if (OPCMode == sOPCMode::omTimerRefresh) {
+        Update(enable);
+        return;
+    }
     ResultArrays r;
     {
         sOPCGroup::ItemPass pass(OPCGroup);
-        // An update tick sends only what changed since the item's last callback.
-        std::vector<Selected> selected = timer ? Select_Changed() : Select_Active();
+        const std::vector<sOPCItem*> selected = Select_Active();
         if (selected.empty() || !r.Allocate(static_cast<DWORD>(selected.size()), true))
             return;
         DWORD i = 0;
-        for (auto& [item, taken] : selected) {
-            if (timer)
-                item->FCallBackTime = taken.LastUpdate;
-            r.Deliver(i++, *item, timer ? std::move(taken) : item->Read(OPC_DS_CACHE));
-        }
+        for (sOPCItem* item : selected)
+            r.Deliver(i++, *item, item->Read(OPC_DS_CACHE));
     }
     if (!enable)
         return;
@@ -212,6 +193,24 @@ void sOPCAsyncIO2::Refresh(bool enable) {
         callback.OnDataChange(dwTransactionID, OPCGroup.ClientGroup(), r.MasterQuality(), S_OK, r.count_,
                               r.mClientID, r.mVariant, r.mQuality, r.mTime, r.mError);
     });
+}
+
+// An update tick sends only what changed since the item's last callback.
+void sOPCAsyncIO2::Update(bool enable) {
+    UpdateArrays* update = nullptr;
+    {
+        sOPCGroup::ItemPass pass(OPCGroup);
+        update = &OPCGroup.ChangedItems();
+    }
+    if (update->Empty())
+        return;
+    if (enable)
+        OPCGroup.CallClient([&](IOPCDataCallback& callback) {
+            callback.OnDataChange(dwTransactionID, OPCGroup.ClientGroup(), update->MasterQuality(), S_OK,
+                                  update->Count(), update->clients.data(), update->values.data(),
+                                  update->qualities.data(), update->times.data(), update->errors.data());
+        });
+    update->Clear();
 }
 
 }  // namespace trelmo

@@ -37,16 +37,10 @@ class sOPCAsyncIO2 {
     void Read(bool enable);
     void Write(bool enable);
     void Refresh(bool enable);
-    // An item a refresh sends; an update tick has taken its value already.
-    struct Selected {
-        sOPCItem* item;
-        ItemValue taken;
-    };
-    // Inside a pass over the group's items. For a refresh: the active readable items, read from the
-    // device first when that is the source. For an update tick: those whose node's stamp is not the
-    // one they were last sent with, with the node's value.
-    std::vector<Selected> Select_Active();
-    std::vector<Selected> Select_Changed();
+    void Update(bool enable);
+    // Inside a pass over the group's items: the active readable items, read from the device first
+    // when that is the source.
+    std::vector<sOPCItem*> Select_Active();
 
     sOPCGroup& OPCGroup;
     const sOPCMode OPCMode;

@@ -125,9 +125,10 @@ class sOPCGroup final
     // Inside a pass only: the items in creation order, and the live item with that handle or null.
     const std::vector<std::unique_ptr<sOPCItem>>& Items() const { return FOPCItemList; }
     sOPCItem* GetOPCItem(OPCHANDLE hServer) const;
-    // Inside a pass, for the update tick: the active readable items whose node changed since the
-    // last tick, in list order, with their nodes read from the device.
-    const std::vector<sOPCItem*>& ChangedItems() { return ItemChanges.Changed(Root(), FOPCItemList); }
+    // Inside a pass, for the update tick: the callback arrays of the active readable items whose
+    // node changed since they were last sent, in list order, with their nodes read from the device.
+    // Valid until the next tick.
+    UpdateArrays& ChangedItems() { return ItemChanges.Changed(Root(), FOPCItemList); }
 
     // Calls the advised data callback with no lock held, first noting that data went to the client;
     // false when none is advised. Unadvise waits for a call in progress on another thread.

@@ -7,7 +7,18 @@
 #include <cstddef>
 #include <vector>
 
+#include "trelmo/opc/opc_node.h"
+
 namespace trelmo {
+
+// Takes what a refresh left in a changed node, under the node's lock. Must not wait for anything.
+class NodeReader {
+  public:
+    virtual void Take(std::size_t position, sOPCNodeValue& node) = 0;
+
+  protected:
+    ~NodeReader() = default;
+};
 
 class NodeWatch {
   public:
@@ -17,6 +28,9 @@ class NodeWatch {
     // changed (by this refresh or anything else) since the previous refresh; all of them the first
     // time.
     virtual void Refresh(std::vector<std::size_t>& changed) = 0;
+    // Refresh, handing each listed node to `reader` in the same order: in the step that brought it
+    // up to date where the refresh changed it, so the node is locked once for both.
+    virtual void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) = 0;
 };
 
 }  // namespace trelmo

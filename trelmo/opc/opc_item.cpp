@@ -10,7 +10,7 @@ namespace trelmo {
 
 using platform::OPC_QUALITY_OUT_OF_SERVICE;
 
-sOPCItem::sOPCItem(sOPC& root, sOPCNode& node) : FOPCNode(node), FQuality(node.Quality()), root_(root) {
+sOPCItem::sOPCItem(sOPC& root, sOPCNode& node) : FQuality(node.Quality()), FOPCNode(node), root_(root) {
     ++FOPCNode.Instance;
 }
 
@@ -31,7 +31,7 @@ ItemValue sOPCItem::After_Device_Read() {
         node.InitCurrent = true;
         return ItemValue{node.CurrentValue, node.Quality, node.LastUpdate};
     });
-    FQuality = result.quality;
+    FQuality.store(result.quality, std::memory_order_relaxed);
     return result;
 }
 

@@ -54,17 +54,18 @@ class sOPCItem {
     platform::OPCHANDLE ServerHandle() const { return handle_.get(); }
     sOPCNode& Node() const { return FOPCNode; }
 
-    sOPCNode& FOPCNode;
-    std::string stAccessPath;
-    std::atomic<bool> bActive{false};
-    std::atomic<platform::OPCHANDLE> hClient{0};
-    std::atomic<platform::VARTYPE> vtRequestedDataType{platform::VT_EMPTY};
+    // What an update tick reaches of the item comes first, side by side.
     // Touched only by the group timer's passes.
     double FCallBackTime = 0;
     std::atomic<platform::WORD> FQuality;
+    std::atomic<platform::OPCHANDLE> hClient{0};
+    sOPCNode& FOPCNode;
+    std::string stAccessPath;
+    std::atomic<bool> bActive{false};
+    std::atomic<platform::VARTYPE> vtRequestedDataType{platform::VT_EMPTY};
 
-    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead, a
-    // watch): the node's value as it is now, its quality taken as the item's.
+    // The item's half of a device read whose handler ran for many nodes at once (sOPC::ItemsRead):
+    // the node's value as it is now, its quality taken as the item's.
     ItemValue After_Device_Read();
 
   private:

@@ -26,6 +26,14 @@ class ReadingWatch final : public NodeWatch {
         first_ = false;
     }
 
+    // The handler's reads lock the nodes on their own; the changed ones are locked again here.
+    void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) override {
+        Refresh(changed);
+        NodeLocks locks;
+        for (const std::size_t i : changed)
+            nodes_[i]->WithValue(locks, [&](sOPCNodeValue& value) { reader.Take(i, value); });
+    }
+
   private:
     sOPC& root_;
     const std::vector<sOPCNode*> nodes_;
@@ -36,7 +44,7 @@ class ReadingWatch final : public NodeWatch {
 }  // namespace
 
 sOPCNode& sOPC::Append(int32_t NodeType, int32_t Parent, int32_t Ident, const std::string& name) {
-    auto node = std::make_unique<sOPCNode>(change_counts_.emplace_back(0u));
+    auto node = std::make_unique<sOPCNode>(change_counts_.emplace_back(0u), value_lock_);
     node->NodeType = NodeType;
     node->Parent = Parent;
     node->Ident = Ident;

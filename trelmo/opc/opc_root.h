@@ -119,6 +119,7 @@ class sOPC {
     mutable std::mutex build_lock_;
     bool FAddressSpaceInit = false;
     std::deque<std::atomic<uint32_t>> change_counts_;  // one per node, side by side
+    std::mutex value_lock_;                            // of every node's value fields
     std::vector<std::unique_ptr<sOPCNode>> FNodes;
     std::unordered_map<int32_t, int32_t> index_of_ident_;         // branches and leaves
     std::unordered_map<std::string, int32_t> index_of_item_id_;   // branches and leaves

@@ -15,7 +15,9 @@ void ReadTag(const TagContext& context, sOPCNode& n) {
         if (!Read_Cell(context.tables, n.Ident, cell))
             throw std::out_of_range("tag number outside the tables");
     }
-    Refresh_Node(context.clock, n, cell);
+    NodeLocks locks;
+    BatchStamp now(context.clock);
+    Refresh_Node(locks, now, n, cell);
 }
 
 void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
@@ -28,12 +30,16 @@ void ReadTags(const TagContext& context, std::span<sOPCNode* const> nodes,
         for (std::size_t i = 0; i < nodes.size(); ++i)
             found[i] = Read_Cell(context.tables, nodes[i]->Ident, cells[i]);
     }
+    NodeLocks locks;
+    BatchStamp now(context.clock);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         try {
             if (!found[i])
                 throw std::out_of_range("tag number outside the tables");
-            Refresh_Node(context.clock, *nodes[i], cells[i]);
+            Refresh_Node(locks, now, *nodes[i], cells[i]);
         } catch (...) {
+            // Marking the failure locks the node on its own.
+            locks.Release();
             failed(*nodes[i]);
         }
     }

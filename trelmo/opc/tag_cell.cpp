@@ -99,21 +99,22 @@ bool Read_Cell(const Tables& tables, int32_t t, TagCell& cell) {
     return true;
 }
 
-NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell) {
-    NodeRefresh result;
-    result.changes = n.Change([&](sOPCNodeValue& node) {
-        if (!node.CurrentValue.empty() && Unchanged(node, cell)) {
-            result.settled = true;
-            return false;
-        }
-        // Asked only on a change: most reads of a subscription find none.
-        node.LastUpdate = clock.NowLocal();
-        node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
-        Store(node, cell);
-        result.settled = Settled(node, cell);
-        return true;
-    });
-    return result;
+bool Bring_Up(BatchStamp& now, sOPCNodeValue& node, const TagCell& cell, bool& settled) {
+    // Most nodes hold a number as a double: compared and stored in place, and once stored it equals
+    // the cell unless it is a NaN.
+    const bool number = cell.type != platform::VT_BOOL && cell.type != platform::VT_BSTR &&
+                        cell.type != platform::VT_DATE && node.CurrentValue.vt() == platform::VT_R8 &&
+                        node.BeforeValue.vt() == platform::VT_R8;
+    if (number ? node.CurrentValue.get().dblVal == cell.value && Same_Quality(node.Quality, cell.flag)
+               : !node.CurrentValue.empty() && Unchanged(node, cell)) {
+        settled = true;
+        return false;
+    }
+    node.LastUpdate = now();
+    node.Quality = cell.flag == kQualityGood ? platform::OPC_QUALITY_GOOD : platform::OPC_QUALITY_BAD;
+    Store(node, cell);
+    settled = number ? cell.value == cell.value : Settled(node, cell);
+    return true;
 }
 
 void Mark_Read_Failed(platform::TimeSource& clock, sOPCNode& n) {

@@ -3,6 +3,7 @@
 // them: the core of the read handler, shared by single reads and the subscription watch.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/clock/clock.h"
@@ -28,9 +29,38 @@ struct NodeRefresh {
     bool settled = false;
 };
 
-// Copies value and quality into the node, stamping it now, unless they equal what it holds. Throws
-// when the cached value cannot be compared.
-NodeRefresh Refresh_Node(platform::TimeSource& clock, sOPCNode& n, const TagCell& cell);
+// The stamp of the nodes one batch of reads changes: the clock is read once, at the first change,
+// so a tick over thousands of nodes asks for the local time once, not once per node.
+class BatchStamp {
+  public:
+    explicit BatchStamp(platform::TimeSource& clock) : clock_(clock) {}
+    double operator()() {
+        if (!now_)
+            now_ = clock_.NowLocal();
+        return *now_;
+    }
+
+  private:
+    platform::TimeSource& clock_;
+    std::optional<double> now_;
+};
+
+// One node's step of Refresh_Node, under its lock; true when it changed the node.
+bool Bring_Up(BatchStamp& now, sOPCNodeValue& node, const TagCell& cell, bool& settled);
+
+// Copies value and quality into the node, stamping it now, unless they equal what it holds; then
+// `after` (count, value fields) in the same step, inside a pass that holds its locks in `locks`.
+// Throws when the cached value cannot be compared.
+template <class After>
+NodeRefresh Refresh_Node(NodeLocks& locks, BatchStamp& now, sOPCNode& n, const TagCell& cell, After&& after) {
+    NodeRefresh result;
+    result.changes = n.Change(
+        locks, [&](sOPCNodeValue& node) { return Bring_Up(now, node, cell, result.settled); }, after);
+    return result;
+}
+inline NodeRefresh Refresh_Node(NodeLocks& locks, BatchStamp& now, sOPCNode& n, const TagCell& cell) {
+    return Refresh_Node(locks, now, n, cell, [](uint32_t, sOPCNodeValue&) {});
+}
 
 // Leaves a node as a failed read does: empty, stamped now, out of service.
 void Mark_Read_Failed(platform::TimeSource& clock, sOPCNode& n);

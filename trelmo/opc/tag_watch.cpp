@@ -32,33 +32,63 @@ class TagWatch final : public NodeWatch {
     }
 
     void Refresh(std::vector<std::size_t>& changed) override {
+        struct : NodeReader {
+            void Take(std::size_t, sOPCNodeValue&) override {}
+        } none;
+        Refresh(changed, none);
+    }
+
+    void Refresh(std::vector<std::size_t>& changed, NodeReader& reader) override {
         changed.clear();
-        pending_.clear();
+        pending_count_ = 0;
         {
             const auto lock = context_.guard.Read();
             const Tables& tables = context_.tables;
             const std::size_t size =
                 std::min({tables.Values.size(), tables.StrValues.size(), tables.Tags.size()});
             for (std::size_t i = 0; i < seen_.size(); ++i) {
+                if (i + kCellsAhead < seen_.size())
+                    Prefetch_Cells(tables, size, seen_[i + kCellsAhead].tag);
                 const Seen& seen = seen_[i];
                 if (seen.settled && seen.changes->load(std::memory_order_acquire) == seen.count &&
                     Same_Cells(tables, size, seen, texts_[i]))
                     continue;
-                Pending& pending = pending_.emplace_back();
+                // The entries are kept from refresh to refresh, with their text buffers.
+                if (pending_count_ == pending_.size())
+                    pending_.emplace_back();
+                Pending& pending = pending_[pending_count_++];
                 pending.index = i;
                 pending.found = Read_Cell(tables, seen.tag, pending.cell);
             }
         }
-        for (Pending& pending : pending_) {
+        NodeLocks locks;
+        BatchStamp now(context_.clock);
+        for (std::size_t k = 0; k < pending_count_; ++k) {
+            // The nodes lie apart in memory: fetching a few ahead overlaps the waits for them.
+            if (k + kNodesAhead < pending_count_)
+                nodes_[pending_[k + kNodesAhead].index]->Prefetch();
+            Pending& pending = pending_[k];
             Seen& seen = seen_[pending.index];
-            const NodeRefresh after = Refresh(*nodes_[pending.index], pending);
+            sOPCNode& node = *nodes_[pending.index];
+            bool taken = false;
+            const auto take = [&](uint32_t changes, sOPCNodeValue& value) {
+                if (Listed(seen, changes)) {
+                    taken = true;
+                    reader.Take(pending.index, value);
+                }
+            };
+            const NodeRefresh after = Refresh(locks, now, node, pending, take, taken);
             seen.value_bits = Bits(pending.cell.value);
             seen.flag = pending.cell.flag;
             seen.type = pending.cell.type;
-            texts_[pending.index] = std::move(pending.cell.text);
+            if (seen.type == platform::VT_BSTR)
+                texts_[pending.index].swap(pending.cell.text);
             seen.settled = after.settled;
-            if (!seen.refreshed || after.changes != seen.count)
+            if (Listed(seen, after.changes)) {
                 changed.push_back(pending.index);
+                if (!taken)
+                    node.WithValue(locks, [&](sOPCNodeValue& value) { reader.Take(pending.index, value); });
+            }
             seen.count = after.changes;
             seen.refreshed = true;
         }
@@ -82,6 +112,16 @@ class TagWatch final : public NodeWatch {
         TagCell cell;
     };
 
+    // How far ahead to fetch: enough steps to cover a wait for memory.
+    static constexpr std::size_t kCellsAhead = 64;
+    static constexpr std::size_t kNodesAhead = 16;
+
+    static void Prefetch_Cells(const Tables& tables, std::size_t size, int32_t tag) {
+        const auto t = static_cast<std::size_t>(tag);
+        if (tag >= 0 && t < size)
+            __builtin_prefetch(&tables.Tags[t].Quality);
+    }
+
     // Call with the guard's read side held.
     static bool Same_Cells(const Tables& tables, std::size_t size, const Seen& seen,
                            const std::string& text) {
@@ -94,13 +134,23 @@ class TagWatch final : public NodeWatch {
                (seen.type != platform::VT_BSTR || tables.StrValues[t] == text);
     }
 
-    NodeRefresh Refresh(sOPCNode& node, const Pending& pending) {
+    static bool Listed(const Seen& seen, uint32_t changes) {
+        return !seen.refreshed || changes != seen.count;
+    }
+
+    // A failed read is marked with no lock of the pass held; what `take` throws is no failed read.
+    template <class Take>
+    NodeRefresh Refresh(NodeLocks& locks, BatchStamp& now, sOPCNode& node, const Pending& pending,
+                        const Take& take, const bool& taken) {
         if (pending.found) {
             try {
-                return Refresh_Node(context_.clock, node, pending.cell);
+                return Refresh_Node(locks, now, node, pending.cell, take);
             } catch (...) {
+                if (taken)
+                    throw;
             }
         }
+        locks.Release();
         failed_(node);
         return {node.Changes().load(std::memory_order_acquire), false};
     }
@@ -110,7 +160,8 @@ class TagWatch final : public NodeWatch {
     const std::function<void(sOPCNode&)> failed_;
     std::vector<Seen> seen_;
     std::vector<std::string> texts_;  // of text tags, as last refreshed
-    std::vector<Pending> pending_;
+    std::vector<Pending> pending_;    // the first pending_count_ are this refresh's
+    std::size_t pending_count_ = 0;
 };
 
 }  // namespace

@@ -21,11 +21,15 @@ class FakeClock final : public platform::TimeSource {
     std::chrono::steady_clock::time_point Monotonic() override {
         return std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(elapsed_ms.load());
     }
-    double NowLocal() override { return now; }
+    double NowLocal() override {
+        ++readings;
+        return now;
+    }
     void Sleep(std::chrono::milliseconds) override {}
     void Advance(std::chrono::milliseconds duration) { elapsed_ms += duration.count(); }
     std::atomic<double> now{46000.5};
     std::atomic<int64_t> elapsed_ms{0};
+    std::atomic<int> readings{0};  // of NowLocal
 };
 
 // Catalogue numbers of the test catalogue.

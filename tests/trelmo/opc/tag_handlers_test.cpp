@@ -207,5 +207,58 @@ TEST_F(TagHandlers, ReadOfATagOutsideTheTablesTurnsOutOfService) {
     EXPECT_EQ(v.LastUpdate, kT1);
 }
 
+// What a watch's refresh hands its reader: the positions and the node values it left.
+struct TakenValues final : NodeReader {
+    void Take(std::size_t position, sOPCNodeValue& node) override {
+        positions.push_back(position);
+        values.push_back(node.CurrentValue.get().dblVal);
+        stamps.push_back(node.LastUpdate);
+    }
+    std::vector<std::size_t> positions;
+    std::vector<double> values;
+    std::vector<double> stamps;
+};
+
+// A batch of reads (a subscription's tick) asks the clock once, whatever it changes, and a watch
+// hands over exactly the nodes it lists, as it left them.
+TEST_F(TagHandlers, ABatchOfReadsStampsEveryChangedNodeWithOneClockReading) {
+    const std::vector<sOPCNode*> nodes{&f.Node("m1.Psum"), &f.Node("m1.Clock"), &f.Node("m1.Serial")};
+    const std::unique_ptr<NodeWatch> watch = f.root.Watch({&f.Node("m1.Psum"), &f.Node("m1.Clock")});
+    f.clock.now = kT1;
+    TakenValues first;
+    std::vector<std::size_t> changed;
+    watch->Refresh(changed, first);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(first.positions, changed);
+
+    Cell("m1.Psum") = 7;
+    Cell("m1.Clock") = 45000.5;
+    f.tables.StrValues[f.Tag("m1.Serial")] = "S-1";
+    f.clock.now = kT2;
+    f.clock.readings = 0;
+    f.root.ItemsRead(nodes);
+    EXPECT_EQ(f.clock.readings, 1);
+    for (sOPCNode* node : nodes)
+        EXPECT_EQ(node->Value().LastUpdate, kT2) << node->stItemID;
+
+    // The read changed the nodes since the watch's refresh: listed, with no new reading.
+    f.clock.now = kT3;
+    f.clock.readings = 0;
+    TakenValues second;
+    watch->Refresh(changed, second);
+    EXPECT_EQ(f.clock.readings, 0);
+    EXPECT_EQ(second.positions, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(second.values[0], 7);
+    EXPECT_EQ(second.stamps, (std::vector<double>{kT2, kT2}));
+
+    Cell("m1.Psum") = 8;
+    TakenValues third;
+    watch->Refresh(changed, third);
+    EXPECT_EQ(f.clock.readings, 1);
+    EXPECT_EQ(third.positions, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(third.values, (std::vector<double>{8}));
+    EXPECT_EQ(third.stamps, (std::vector<double>{kT3}));
+}
+
 }  // namespace
 }  // namespace trelmo
