@@ -266,6 +266,8 @@ TEST_F(SubscribedTest, MonitoredItemsSampleTheChangeFeed) {
     ASSERT_EQ(monitored.statusCode, UA_STATUSCODE_GOOD);
     // Sampled when the feed writes the variable, not on a timer of its own.
     EXPECT_EQ(monitored.revisedSamplingInterval, 0.0);
+    // The write callback of the request flag has the stack read it, once a second.
+    EXPECT_EQ(Monitor("North.Opros_DEV").revisedSamplingInterval, 1000.0);
     ASSERT_TRUE(Seen(1));
     Set("North.Psum", 2, kQualityGood);
     EXPECT_TRUE(Seen(2));
