@@ -28,8 +28,9 @@ namespace {
 
 // How often the change feed is read: well inside the shortest sampling interval clients get.
 constexpr double kFeedIntervalMs = 50;
-// Variables with a write callback are sampled by reading them, not when the feed writes them;
-// the request flag changes seldom enough for a slower look.
+// The stack samples a variable with a write callback by reading it (at sampling 0, before every
+// publish of every subscription), not as the feed writes it; the request flag, the only such
+// variable, changes seldom enough to be read once a second.
 constexpr double kWritableSamplingMs = 1000;
 // How often the meter list is compared with the tree shown.
 constexpr double kPlanIntervalMs = 1000;
