@@ -38,6 +38,12 @@ std::string Units_Of(const std::string& description) {
     return {};
 }
 
+bool Shown_Alike(const TagPlan& a, const TagPlan& b) {
+    TagPlan renumbered = b;
+    renumbered.tag = a.tag;
+    return a == renumbered;
+}
+
 PlanKey Plan_Key(const Tables& tables, const Catalogue& catalogue) {
     PlanKey key;
     key.P_S_Q_kVt = catalogue.P_S_Q_kVt;

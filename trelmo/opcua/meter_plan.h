@@ -22,6 +22,9 @@ struct TagPlan {
     bool operator==(const TagPlan&) const = default;
 };
 
+// The same variable to a client, whichever tag number its value now comes from.
+bool Shown_Alike(const TagPlan& a, const TagPlan& b);
+
 struct MeterPlan {
     std::string name;  // the DA branch name, also its item ID
     std::vector<TagPlan> tags;

@@ -28,6 +28,10 @@ namespace {
 
 // How often the change feed is read: well inside the shortest sampling interval clients get.
 constexpr double kFeedIntervalMs = 50;
+// The stack samples a variable with a write callback by reading it (at sampling 0, before every
+// publish of every subscription), not as the feed writes it; the request flag, the only such
+// variable, changes seldom enough to be read once a second.
+constexpr double kWritableSamplingMs = 1000;
 // How often the meter list is compared with the tree shown.
 constexpr double kPlanIntervalMs = 1000;
 // How long sessions see the shutdown state before they are closed.
@@ -60,7 +64,8 @@ UA_Int32 Unit_Id(const std::string& units) {
 
 // A tag shown as a variable: the DA node its value comes through.
 struct FeedTag {
-    FeedTag(const TagPlan& plan, std::string id) : plan(plan), item_id(std::move(id)) {
+    FeedTag(const TagPlan& plan, std::string id, std::atomic<uint32_t>& changes)
+        : plan(plan), item_id(std::move(id)), node(changes) {
         node.Ident = plan.tag;
         node.NodeType = kNodeLeaf;
         node.vtCanonicalDataType = plan.type;
@@ -73,12 +78,13 @@ struct FeedTag {
     // The meter's tags among the watched ones.
     std::size_t first = 0;
     std::size_t count = 0;
-    std::atomic<uint32_t> changes{0};
-    sOPCNode node{changes};
+    sOPCNode node;
 };
 
 struct ShownMeter {
     MeterPlan plan;
+    // The nodes' change counts side by side: the feed looks at every one of them each time.
+    std::unique_ptr<std::atomic<uint32_t>[]> changes;
     std::vector<std::unique_ptr<FeedTag>> tags;
 };
 
@@ -100,8 +106,7 @@ struct OpcUaServer::Impl {
     void Run();
     void Read_Feed();
     void Follow_Plan();
-    void Remove(const std::string& name);
-    void Add(const MeterPlan& plan);
+    void Show(const MeterPlan& plan, ShownMeter* before);
     void Add_Tag(const UA_NodeId& meter, FeedTag& tag);
     void Write_Request(FeedTag& tag, const UA_DataValue& value);
 
@@ -423,20 +428,23 @@ void OpcUaServer::Impl::Follow_Plan() {
         wanted.emplace(plan.name, &plan);  // a second meter of the same name has no item IDs of its own
     bool moved = false;
     for (auto shown = meters.begin(); shown != meters.end();) {
-        const auto found = wanted.find(shown->first);
-        if (found != wanted.end() && *found->second == shown->second.plan) {
+        if (wanted.contains(shown->first)) {
             ++shown;
             continue;
         }
+        watch.reset();
         UA_Server_deleteNode(server, UA_NODEID_STRING(ns, const_cast<char*>(shown->first.c_str())), true);
         shown = meters.erase(shown);
         moved = true;
     }
-    for (const auto& [name, plan] : wanted)
-        if (!meters.contains(name)) {
-            Add(*plan);
-            moved = true;
-        }
+    for (const auto& [name, plan] : wanted) {
+        const auto shown = meters.find(name);
+        if (shown != meters.end() && shown->second.plan == *plan)
+            continue;
+        watch.reset();
+        Show(*plan, shown == meters.end() ? nullptr : &shown->second);
+        moved = true;
+    }
     if (!moved && watch)
         return;
     watched.clear();
@@ -456,22 +464,50 @@ void OpcUaServer::Impl::Follow_Plan() {
     Read_Feed();
 }
 
-void OpcUaServer::Impl::Add(const MeterPlan& plan) {
-    ShownMeter& meter = meters[plan.name];
+// A meter shown before keeps its object and the variables a client would see no different, so that
+// monitored items on them go on; only those of tags gone or changed are made again.
+void OpcUaServer::Impl::Show(const MeterPlan& plan, ShownMeter* before) {
+    ShownMeter meter;
     meter.plan = plan;
+    meter.changes = std::make_unique<std::atomic<uint32_t>[]>(plan.tags.size());
     const UA_NodeId id = UA_NODEID_STRING(ns, const_cast<char*>(plan.name.c_str()));
-    UA_ObjectAttributes attributes = UA_ObjectAttributes_default;
-    attributes.displayName = UA_LOCALIZEDTEXT(const_cast<char*>(""), const_cast<char*>(plan.name.c_str()));
-    UA_Server_addObjectNode(server, id, UA_NODEID_NUMERIC(ns, kTrelmoFolder), Ns0(UA_NS0ID_ORGANIZES),
-                            UA_QUALIFIEDNAME(ns, const_cast<char*>(plan.name.c_str())),
-                            Ns0(UA_NS0ID_BASEOBJECTTYPE), attributes, nullptr, nullptr);
-    for (const TagPlan& tag_plan : plan.tags) {
-        auto tag = std::make_unique<FeedTag>(tag_plan, plan.name + "." + tag_plan.name);
+    std::map<std::string, const FeedTag*> old;
+    if (before != nullptr) {
+        for (const std::unique_ptr<FeedTag>& tag : before->tags)
+            old.emplace(tag->plan.name, tag.get());
+    } else {
+        UA_ObjectAttributes attributes = UA_ObjectAttributes_default;
+        attributes.displayName =
+            UA_LOCALIZEDTEXT(const_cast<char*>(""), const_cast<char*>(plan.name.c_str()));
+        UA_Server_addObjectNode(server, id, UA_NODEID_NUMERIC(ns, kTrelmoFolder), Ns0(UA_NS0ID_ORGANIZES),
+                                UA_QUALIFIEDNAME(ns, const_cast<char*>(plan.name.c_str())),
+                                Ns0(UA_NS0ID_BASEOBJECTTYPE), attributes, nullptr, nullptr);
+    }
+    const auto remove = [&](const FeedTag& tag) {
+        UA_Server_deleteNode(server, UA_NODEID_STRING(ns, const_cast<char*>(tag.item_id.c_str())), true);
+    };
+    for (std::size_t i = 0; i < plan.tags.size(); ++i) {
+        const TagPlan& tag_plan = plan.tags[i];
+        auto tag = std::make_unique<FeedTag>(tag_plan, plan.name + "." + tag_plan.name, meter.changes[i]);
         tag->impl = this;
         tag->alarm_tag = plan.tags.front().tag;
-        Add_Tag(id, *tag);
+        const auto shown = old.find(tag_plan.name);
+        if (shown != old.end() && Shown_Alike(shown->second->plan, tag_plan)) {
+            UA_Server_setNodeContext(server, UA_NODEID_STRING(ns, const_cast<char*>(tag->item_id.c_str())),
+                                     tag.get());
+        } else {
+            if (shown != old.end())
+                remove(*shown->second);
+            Add_Tag(id, *tag);
+        }
+        if (shown != old.end())
+            old.erase(shown);
         meter.tags.push_back(std::move(tag));
     }
+    for (const auto& [name, tag] : old)
+        remove(*tag);
+    meters.erase(plan.name);
+    meters.emplace(plan.name, std::move(meter));
 }
 
 void OpcUaServer::Impl::Add_Tag(const UA_NodeId& meter, FeedTag& tag) {
@@ -485,6 +521,8 @@ void OpcUaServer::Impl::Add_Tag(const UA_NodeId& meter, FeedTag& tag) {
     attributes.dataType = type.typeId;
     attributes.valueRank = UA_VALUERANK_SCALAR;
     attributes.accessLevel = UA_ACCESSLEVELMASK_READ | (plan.writable ? UA_ACCESSLEVELMASK_WRITE : 0);
+    if (plan.writable)
+        attributes.minimumSamplingInterval = kWritableSamplingMs;
     UA_DataValue initial = To_Data_Value(sOPCNodeValue{}, TagState{kQualityNotRead, false}, plan.type);
     attributes.value = initial.value;
     const UA_NodeId type_definition =

@@ -2,8 +2,9 @@
 // polled on request and a silent one; trelmo polls them headless; node-opcua-client (a client
 // nobody here wrote) browses, reads, subscribes, is refused an anonymous write, logs in over
 // SignAndEncrypt once its certificate is trusted, asks the on-request meter for a poll, and sees
-// the server shut down on SIGTERM.
+// the server shut down on SIGTERM; a client killed mid-session leaves it serving the others.
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -190,6 +191,46 @@ TEST_F(OpcUaRun, IndependentClientBrowsesReadsSubscribesWritesAndSeesTheShutdown
     EXPECT_THAT(lines, Contains(::testing::StartsWith("shutdown-state 4 ")));
     EXPECT_THAT(lines, Contains("closed"));
     EXPECT_THAT(lines, Not(Contains(::testing::StartsWith("error"))));
+}
+
+// A client killed with its session open and a subscription publishing: the server goes on with
+// the others, and polling with the meters.
+TEST_F(OpcUaRun, AClientKilledMidSessionLeavesTheServerServingAndPollingGoingOn) {
+    const std::vector<std::string> sim = {"--tcp", "bus=127.0.0.1:0", "--meter", "bus:001:00000", "--baud",
+                                          "0",     "--time",          kSimTime};
+    ASSERT_NO_FATAL_FAILURE(Start_Metersim(sim));
+    const std::string bus = places_.at("bus");
+    const std::vector<ListedMeter> meters = {{.Name = "Auto",
+                                              .Port = "127.0.0.1",
+                                              .Adress_SEB_2 = "001",
+                                              .params = {1, 15},
+                                              .PortTCP = std::stoi(bus.substr(bus.rfind(':') + 1))}};
+    const int32_t port = testsupport::Free_Port();
+    ASSERT_NO_FATAL_FAILURE(Start_Trelmo(
+        meters, {"[Save_Obmen_v_File]", "Save_Obmen_v_File=1", "[OpcUa]", "Port=" + std::to_string(port)}));
+    const std::string url = "opc.tcp://127.0.0.1:" + std::to_string(port);
+    ::setenv("NODE_PATH", OPCUA_NODE_MODULES, 1);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        testsupport::ChildProcess vanishing(
+            {OPCUA_NODE, OPCUA_VANISHING_SCRIPT, url, "Auto.Date_Last_opros"});
+        ASSERT_TRUE(vanishing.Started());
+        const auto subscribed = vanishing.ReadUntil(
+            [](const std::string& line) { return line == "subscribed" || line.starts_with("error"); },
+            std::chrono::seconds(60));
+        ASSERT_EQ(subscribed, "subscribed");
+        vanishing.Signal(SIGKILL);
+        EXPECT_EQ(vanishing.Wait(kPatience), 128 + SIGKILL);
+
+        const int polled = Count(Commands(1, "001"), "1F");
+        EXPECT_TRUE(Eventually([&] { return Count(Commands(1, "001"), "1F") >= polled + 2; }));
+        testsupport::ChildProcess other({OPCUA_NODE, OPCUA_BROWSE_SCRIPT, url});
+        const std::string browsed = other.ReadAll(std::chrono::seconds(60));
+        EXPECT_EQ(other.Wait(kPatience), 0) << browsed;
+        EXPECT_THAT(browsed, ::testing::ContainsRegex("s=Auto.Psum +Double +Good"));
+    }
+    EXPECT_EQ(Stop_Trelmo(), 0);
 }
 
 }  // namespace

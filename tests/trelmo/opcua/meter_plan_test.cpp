@@ -56,5 +56,26 @@ TEST(MeterPlan, OneObjectPerMeterWithTheDaTreesTags) {
     EXPECT_EQ(tags[2].units, "");
 }
 
+TEST(MeterPlan, AVariableStaysAlikeWhenOnlyItsTagNumberMoved) {
+    TagPlan shown;
+    shown.tag = 7;
+    shown.name = "Psum";
+    shown.description = "Мощность (кВт)";
+    shown.units = "кВт";
+    const std::pair<const char*, void (*)(TagPlan&)> cases[] = {
+        {"renumbered", [](TagPlan& t) { t.tag = 9; }},
+        {"renamed", [](TagPlan& t) { t.name = "Qsum"; }},
+        {"described anew", [](TagPlan& t) { t.description = "Мощность (Вт)"; }},
+        {"retyped", [](TagPlan& t) { t.type = kVtBstr; }},
+        {"writable", [](TagPlan& t) { t.writable = true; }},
+        {"other units", [](TagPlan& t) { t.units = "Вт"; }},
+    };
+    for (const auto& [what, change] : cases) {
+        TagPlan now = shown;
+        change(now);
+        EXPECT_EQ(Shown_Alike(shown, now), std::string(what) == "renumbered") << what;
+    }
+}
+
 }  // namespace
 }  // namespace trelmo

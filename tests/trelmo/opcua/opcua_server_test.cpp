@@ -1,14 +1,18 @@
 // The OPC UA server in this process over the DA tag handlers of a miniature polling server, met
 // by open62541's own client over the loopback: values and status as the tables hold them, the
-// feed behind subscriptions, refused anonymous writes, and the tree following the meter list.
+// feed behind subscriptions, refused anonymous writes, and the tree following the meter list
+// while monitored items of the tags that stay go on.
 
 #include "trelmo/opcua/opcua_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -22,6 +26,7 @@ namespace trelmo {
 namespace {
 
 using testing::kPsum;
+using testing::kRelay;
 using testing::kSerial;
 
 constexpr std::chrono::seconds kPatience{10};
@@ -222,34 +227,91 @@ void On_Change(UA_Client*, UA_UInt32, void*, UA_UInt32, void* context, UA_DataVa
         static_cast<Notifications*>(context)->values.push_back(*static_cast<UA_Double*>(value->value.data));
 }
 
-TEST_F(OpcUaServerTest, MonitoredItemsSampleTheChangeFeed) {
+class SubscribedTest : public OpcUaServerTest {
+  protected:
+    // A session with one subscription publishing every 100 ms.
+    void Subscribe() {
+        client = std::make_unique<UaClient>(port);
+        ASSERT_EQ(client->Connected(), UA_STATUSCODE_GOOD);
+        UA_CreateSubscriptionRequest request = UA_CreateSubscriptionRequest_default();
+        request.requestedPublishingInterval = 100;
+        const UA_CreateSubscriptionResponse created =
+            UA_Client_Subscriptions_create(client->get(), request, nullptr, nullptr, nullptr);
+        ASSERT_EQ(created.responseHeader.serviceResult, UA_STATUSCODE_GOOD);
+        subscription = created.subscriptionId;
+    }
+    UA_MonitoredItemCreateResult Monitor(const std::string& item) {
+        UA_MonitoredItemCreateRequest request = UA_MonitoredItemCreateRequest_default(client->Id(item));
+        request.requestedParameters.samplingInterval = 100;
+        return UA_Client_MonitoredItems_createDataChange(
+            client->get(), subscription, UA_TIMESTAMPSTORETURN_BOTH, request, &seen, On_Change, nullptr);
+    }
+    bool Seen(double value) {
+        return Eventually([&] {
+            UA_Client_run_iterate(client->get(), 20);
+            return !seen.values.empty() && seen.values.back() == value;
+        });
+    }
+
+    std::unique_ptr<UaClient> client;
+    UA_UInt32 subscription = 0;
+    Notifications seen;
+};
+
+TEST_F(SubscribedTest, MonitoredItemsSampleTheChangeFeed) {
     ASSERT_NO_FATAL_FAILURE(Start({{"North", {kPsum}}}));
     Set("North.Psum", 1, kQualityGood);
-    UaClient client(port);
-    ASSERT_EQ(client.Connected(), UA_STATUSCODE_GOOD);
-    UA_CreateSubscriptionRequest subscription = UA_CreateSubscriptionRequest_default();
-    subscription.requestedPublishingInterval = 100;
-    const UA_CreateSubscriptionResponse created =
-        UA_Client_Subscriptions_create(client.get(), subscription, nullptr, nullptr, nullptr);
-    ASSERT_EQ(created.responseHeader.serviceResult, UA_STATUSCODE_GOOD);
-    Notifications seen;
-    UA_MonitoredItemCreateRequest item = UA_MonitoredItemCreateRequest_default(client.Id("North.Psum"));
-    item.requestedParameters.samplingInterval = 100;
-    const UA_MonitoredItemCreateResult monitored = UA_Client_MonitoredItems_createDataChange(
-        client.get(), created.subscriptionId, UA_TIMESTAMPSTORETURN_BOTH, item, &seen, On_Change, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Subscribe());
+    const UA_MonitoredItemCreateResult monitored = Monitor("North.Psum");
     ASSERT_EQ(monitored.statusCode, UA_STATUSCODE_GOOD);
     // Sampled when the feed writes the variable, not on a timer of its own.
     EXPECT_EQ(monitored.revisedSamplingInterval, 0.0);
-
-    const auto iterate_until = [&](const std::function<bool()>& condition) {
-        return Eventually([&] {
-            UA_Client_run_iterate(client.get(), 20);
-            return condition();
-        });
-    };
-    ASSERT_TRUE(iterate_until([&] { return !seen.values.empty() && seen.values.back() == 1; }));
+    // The write callback of the request flag has the stack read it, once a second.
+    EXPECT_EQ(Monitor("North.Opros_DEV").revisedSamplingInterval, 1000.0);
+    ASSERT_TRUE(Seen(1));
     Set("North.Psum", 2, kQualityGood);
-    EXPECT_TRUE(iterate_until([&] { return seen.values.back() == 2; }));
+    EXPECT_TRUE(Seen(2));
+}
+
+TEST_F(SubscribedTest, MonitoredItemsOfTagsThatStayOutliveAChangeOfTheMetersSelection) {
+    // Once polling runs, the meter list is read as on the main thread, which holds the tables
+    // still meanwhile.
+    std::atomic<bool> polling{false};
+    tags.run_on_main = [&](const std::function<void()>& work) {
+        if (!polling) {
+            work();
+            return;
+        }
+        const auto lock = tags.guard.Read();
+        work();
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({{"North", {kSerial, kPsum}}}));
+    polling = true;
+    Set("North.Psum", 1, kQualityGood);
+    ASSERT_NO_FATAL_FAILURE(Subscribe());
+    ASSERT_EQ(Monitor("North.Psum").statusCode, UA_STATUSCODE_GOOD);
+    ASSERT_TRUE(Seen(1));
+
+    // A new run: Serial left the selection, Relay joined it, Psum got another tag number.
+    std::size_t psum = 0;
+    {
+        const auto lock = tags.guard.Write();
+        Tables& tables = tags.tables;
+        TSET4TM& meter = tables.Meters[1];
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(1, kPsum);
+        meter.Numbers_Of_Params_Which_IN_Opros.Set(2, kRelay);
+        const auto size = static_cast<std::size_t>(Assign_Tag_Numbers(tables)) + 1;
+        tables.Resize_Values(std::max(size, tables.Values.size()));
+        tables.Resize_Tags(std::max(size, tables.Tags.size()));
+        psum = static_cast<std::size_t>(meter.Num_Of_Tags_Which_IN_Opros[1]);
+        ASSERT_NE(psum, tags.Tag("North.Psum"));
+        tables.Tags[psum].vtDataType = kVtR8;
+        tables.Tags[psum].Quality = kQualityGood;
+        tables.Values[psum] = 2;
+    }
+    ASSERT_TRUE(Eventually([&] { return client->Status("North.Serial") == UA_STATUSCODE_BADNODEIDUNKNOWN; }));
+    EXPECT_NE(client->Status("North.Relay"), UA_STATUSCODE_BADNODEIDUNKNOWN);
+    EXPECT_TRUE(Seen(2));
 }
 
 }  // namespace
