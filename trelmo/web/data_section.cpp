@@ -9,6 +9,7 @@
 #include "trelmo/model/table_bounds.h"
 #include "trelmo/model/value_file.h"
 #include "trelmo/web/encoded_texts.h"
+#include "trelmo/web/page_text.h"
 #include "trelmo/web/table_markup.h"
 #include "trelmo/web/value_text.h"
 
@@ -60,6 +61,26 @@ struct PageTexts {
 PageTexts& Texts() {
     thread_local PageTexts texts;
     return texts;
+}
+
+void New_Page(PageTexts& texts) {
+    for (EncodedTexts* kept :
+         {&texts.catalogue_names, &texts.comments, &texts.meter_names, &texts.option_values})
+        kept->New_Page();
+}
+
+// The states of a value come by the thousand on a page of an unreachable meter: encoded once. A text
+// value that reads the same gets the same bytes.
+void Value_Cell(PageText& page, const std::string& utf8) {
+    static const std::string no_data = Escaped_Cp1251(kNoData);
+    static const std::string no_link = Escaped_Cp1251(kNoLink);
+    const std::string_view text = utf8;
+    if (text == std::string_view(kNoData))
+        page.Encoded(no_data);
+    else if (text == std::string_view(kNoLink))
+        page.Encoded(no_link);
+    else
+        page.Text(utf8);
 }
 
 const std::string& Display(std::size_t slot, const TSET4TM& meter) {
@@ -116,6 +137,7 @@ void Poll_Times(PageText& page, std::string_view query, const Tables& tables) {
 
 void Data_Section(PageText& page, DataMode mode, std::string_view query, const Tables& tables,
                   const Catalogue& Params) {
+    New_Page(Texts());
     Selection_Form(page, mode, query, tables);
     // The signals page shows no values.
     if (mode == DataMode::ti)
@@ -127,6 +149,7 @@ void Data_Section(PageText& page, DataMode mode, std::string_view query, const T
             : "<tr><th>№</th><th>Объект</th><th>Имя Сигнала</th><th>Значение</th></tr>");
 
     const bool all = query == kAllQuery;
+    PageTexts& texts = Texts();
     page.Reserve(Row_Count(query, tables) * kRowBytes);
     int32_t j = 0;
     bool left_out = false;
@@ -142,22 +165,20 @@ void Data_Section(PageText& page, DataMode mode, std::string_view query, const T
             }
             const int32_t p = meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(k)];
             Open_Row(page, j);
-            page.Encoded("<td>").Number(j).Encoded("</td><td>").Encoded(display).Encoded("</td>");
+            page.Encoded("<td>").Number(j).Encoded("</td><td>").Encoded(display).Encoded("</td><td>");
             const TSET4TMParams* entry = Entry(Params, p);
-            page.Encoded("<td>");
             if (entry != nullptr) {
                 const auto slot = static_cast<std::size_t>(p);
-                page.Encoded(Texts().catalogue_names.Of(slot, entry->Name, Escaped)).Encoded("</td><td>");
-                page.Encoded(Texts().comments.Of(slot, entry->Comment, Escaped));
+                page.Encoded(texts.catalogue_names.Of(slot, entry->Name, Escaped)).Encoded("</td><td>");
+                page.Encoded(texts.comments.Of(slot, entry->Comment, Escaped)).Encoded("</td><td>");
             } else {
-                page.Encoded("</td><td>");
+                page.Encoded("</td><td></td><td>");
             }
-            page.Encoded("</td><td>");
             if (mode == DataMode::ti && entry != nullptr) {
                 const int32_t t = meter.Num_Of_Tags_Which_IN_Opros[static_cast<std::size_t>(k)];
-                page.Text(Value_Text(tables, *entry, meter, t));
+                Value_Cell(page, Value_Text(tables, *entry, meter, t));
             }
-            page.Encoded("</td></tr>").End_Line();
+            page.Encoded("</td></tr>\r\n");
         }
     }
     page.Line("</table>");
