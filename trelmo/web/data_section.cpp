@@ -137,7 +137,8 @@ void Poll_Times(PageText& page, std::string_view query, const Tables& tables) {
 
 void Data_Section(PageText& page, DataMode mode, std::string_view query, const Tables& tables,
                   const Catalogue& Params) {
-    New_Page(Texts());
+    PageTexts& texts = Texts();
+    New_Page(texts);
     Selection_Form(page, mode, query, tables);
     // The signals page shows no values.
     if (mode == DataMode::ti)
@@ -149,7 +150,6 @@ void Data_Section(PageText& page, DataMode mode, std::string_view query, const T
             : "<tr><th>№</th><th>Объект</th><th>Имя Сигнала</th><th>Значение</th></tr>");
 
     const bool all = query == kAllQuery;
-    PageTexts& texts = Texts();
     page.Reserve(Row_Count(query, tables) * kRowBytes);
     int32_t j = 0;
     bool left_out = false;
