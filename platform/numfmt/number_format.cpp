@@ -21,8 +21,8 @@ Decimal ToDecimal(double magnitude, int significant) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                       std::chars_format::scientific, significant - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = text.find('e');
-    // "d.ddd" or a lone "d" before the exponent.
+    // "d.ddd" with significant - 1 decimals, or a lone "d", before the exponent.
+    const std::size_t e = significant > 1 ? static_cast<std::size_t>(significant) + 1 : 1;
     Decimal decimal;
     decimal.digits.assign(1, text.front());
     if (e > 2)

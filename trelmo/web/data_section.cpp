@@ -69,18 +69,26 @@ void New_Page(PageTexts& texts) {
         kept->New_Page();
 }
 
-// The states of a value come by the thousand on a page of an unreachable meter: encoded once. A text
-// value that reads the same gets the same bytes.
-void Value_Cell(PageText& page, const std::string& utf8) {
+// The states of a value come by the thousand on a page of an unreachable meter: encoded once.
+void Value_Cell(PageText& page, const CellValue& value) {
     static const std::string no_data = Escaped_Cp1251(kNoData);
     static const std::string no_link = Escaped_Cp1251(kNoLink);
-    const std::string_view text = utf8;
-    if (text == std::string_view(kNoData))
-        page.Encoded(no_data);
-    else if (text == std::string_view(kNoLink))
-        page.Encoded(no_link);
-    else
-        page.Text(utf8);
+    switch (value.kind) {
+        case CellValue::Kind::no_data:
+            page.Encoded(no_data);
+            break;
+        case CellValue::Kind::no_link:
+            page.Encoded(no_link);
+            break;
+        case CellValue::Kind::text:
+            page.Text(*value.text);
+            break;
+        case CellValue::Kind::date:
+            page.Text(platform::FormatDateTimeText(value.number));
+            break;
+        case CellValue::Kind::number:
+            page.Encoded(Number_Text(value.number));
+    }
 }
 
 const std::string& Display(std::size_t slot, const TSET4TM& meter) {
@@ -176,7 +184,7 @@ void Data_Section(PageText& page, DataMode mode, std::string_view query, const T
             }
             if (mode == DataMode::ti && entry != nullptr) {
                 const int32_t t = meter.Num_Of_Tags_Which_IN_Opros[static_cast<std::size_t>(k)];
-                Value_Cell(page, Value_Text(tables, *entry, meter, t));
+                Value_Cell(page, Cell_Value(tables, *entry, meter, t));
             }
             page.Encoded("</td></tr>\r\n");
         }
