@@ -21,12 +21,12 @@ Decimal ToDecimal(double magnitude, int significant) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                       std::chars_format::scientific, significant - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = text.find('e');
+    // "d.ddd" with significant - 1 decimals, or a lone "d", before the exponent.
+    const std::size_t e = significant > 1 ? static_cast<std::size_t>(significant) + 1 : 1;
     Decimal decimal;
-    for (char c : text.substr(0, e)) {
-        if (c != '.')
-            decimal.digits += c;
-    }
+    decimal.digits.assign(1, text.front());
+    if (e > 2)
+        decimal.digits.append(text.substr(2, e - 2));
     const std::string_view exponent = text.substr(e + 1);
     std::from_chars(exponent.data() + (exponent.front() == '+' ? 1 : 0), exponent.data() + exponent.size(),
                     decimal.exponent);
@@ -97,14 +97,20 @@ std::string FormatFixed(double value, int decimals) {
                    ? d.digits[static_cast<std::size_t>(index)]
                    : '0';
     };
-    std::string text;
+    // Room for a sign, the integer digits of the largest double, the point and 30 decimals.
+    char text[1 + 309 + 1 + 30];
+    std::size_t size = 1;
+    bool zero = true;
     for (int position = std::max(d.exponent, 0); position >= -decimals; --position) {
         if (position == -1)
-            text += '.';
-        text += digit_at(position);
+            text[size++] = '.';
+        const char digit = digit_at(position);
+        zero = zero && digit == '0';
+        text[size++] = digit;
     }
-    const bool zero = text.find_first_not_of("0.") == std::string::npos;
-    return (value < 0 && !zero ? "-" : "") + text;
+    const bool minus = value < 0 && !zero;
+    text[0] = '-';
+    return std::string(text + (minus ? 0 : 1), text + size);
 }
 
 std::string FormatScientific(double value) {

@@ -25,6 +25,9 @@ class GuardedTables final : public TablesSource {
         read(tables_, *catalogue);
     }
 
+    // The catalogue pointer too is only replaced under the guard's writing side.
+    std::optional<uint64_t> Version() const override { return guard_.Writes(); }
+
   private:
     const TablesGuard& guard_;
     const Tables& tables_;

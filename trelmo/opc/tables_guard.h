@@ -8,6 +8,7 @@
 // A writer that is waiting keeps new readers out, so a stream of page requests cannot hold the
 // main thread (and the polling threads waiting on it) off the tables.
 
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -17,7 +18,9 @@ class TablesGuard {
   public:
     [[nodiscard]] std::unique_lock<std::shared_mutex> Write() {
         const std::lock_guard turn(turnstile_);
-        return std::unique_lock(lock_);
+        std::unique_lock lock(lock_);
+        ++writes_;
+        return lock;
     }
 
     [[nodiscard]] std::shared_lock<std::shared_mutex> Read() const {
@@ -25,9 +28,14 @@ class TablesGuard {
         return std::shared_lock(lock_);
     }
 
+    // How many times the tables were taken for writing. Read under Read(): while it stays the same
+    // the tables do, so what was built from them at that count is still what they show.
+    uint64_t Writes() const { return writes_; }
+
   private:
     mutable std::mutex turnstile_;
     mutable std::shared_mutex lock_;
+    uint64_t writes_ = 0;  // changed under the exclusive side only
 };
 
 }  // namespace trelmo

@@ -9,6 +9,7 @@
 #include "trelmo/model/table_bounds.h"
 #include "trelmo/model/value_file.h"
 #include "trelmo/web/encoded_texts.h"
+#include "trelmo/web/page_text.h"
 #include "trelmo/web/table_markup.h"
 #include "trelmo/web/value_text.h"
 
@@ -60,6 +61,34 @@ struct PageTexts {
 PageTexts& Texts() {
     thread_local PageTexts texts;
     return texts;
+}
+
+void New_Page(PageTexts& texts) {
+    for (EncodedTexts* kept :
+         {&texts.catalogue_names, &texts.comments, &texts.meter_names, &texts.option_values})
+        kept->New_Page();
+}
+
+// The states of a value come by the thousand on a page of an unreachable meter: encoded once.
+void Value_Cell(PageText& page, const CellValue& value) {
+    static const std::string no_data = Escaped_Cp1251(kNoData);
+    static const std::string no_link = Escaped_Cp1251(kNoLink);
+    switch (value.kind) {
+        case CellValue::Kind::no_data:
+            page.Encoded(no_data);
+            break;
+        case CellValue::Kind::no_link:
+            page.Encoded(no_link);
+            break;
+        case CellValue::Kind::text:
+            page.Text(*value.text);
+            break;
+        case CellValue::Kind::date:
+            page.Text(platform::FormatDateTimeText(value.number));
+            break;
+        case CellValue::Kind::number:
+            page.Encoded(Number_Text(value.number));
+    }
 }
 
 const std::string& Display(std::size_t slot, const TSET4TM& meter) {
@@ -116,6 +145,8 @@ void Poll_Times(PageText& page, std::string_view query, const Tables& tables) {
 
 void Data_Section(PageText& page, DataMode mode, std::string_view query, const Tables& tables,
                   const Catalogue& Params) {
+    PageTexts& texts = Texts();
+    New_Page(texts);
     Selection_Form(page, mode, query, tables);
     // The signals page shows no values.
     if (mode == DataMode::ti)
@@ -142,22 +173,20 @@ void Data_Section(PageText& page, DataMode mode, std::string_view query, const T
             }
             const int32_t p = meter.Numbers_Of_Params_Which_IN_Opros[static_cast<std::size_t>(k)];
             Open_Row(page, j);
-            page.Encoded("<td>").Number(j).Encoded("</td><td>").Encoded(display).Encoded("</td>");
+            page.Encoded("<td>").Number(j).Encoded("</td><td>").Encoded(display).Encoded("</td><td>");
             const TSET4TMParams* entry = Entry(Params, p);
-            page.Encoded("<td>");
             if (entry != nullptr) {
                 const auto slot = static_cast<std::size_t>(p);
-                page.Encoded(Texts().catalogue_names.Of(slot, entry->Name, Escaped)).Encoded("</td><td>");
-                page.Encoded(Texts().comments.Of(slot, entry->Comment, Escaped));
+                page.Encoded(texts.catalogue_names.Of(slot, entry->Name, Escaped)).Encoded("</td><td>");
+                page.Encoded(texts.comments.Of(slot, entry->Comment, Escaped)).Encoded("</td><td>");
             } else {
-                page.Encoded("</td><td>");
+                page.Encoded("</td><td></td><td>");
             }
-            page.Encoded("</td><td>");
             if (mode == DataMode::ti && entry != nullptr) {
                 const int32_t t = meter.Num_Of_Tags_Which_IN_Opros[static_cast<std::size_t>(k)];
-                page.Text(Value_Text(tables, *entry, meter, t));
+                Value_Cell(page, Cell_Value(tables, *entry, meter, t));
             }
-            page.Encoded("</td></tr>").End_Line();
+            page.Encoded("</td></tr>\r\n");
         }
     }
     page.Line("</table>");

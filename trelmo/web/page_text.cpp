@@ -79,20 +79,11 @@ PageText& PageText::Text(std::string_view utf8) {
     return *this;
 }
 
-PageText& PageText::Encoded(std::string_view cp1251) {
-    bytes_ += cp1251;
-    return *this;
-}
-
 PageText& PageText::Number(int64_t value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     bytes_.append(digits, end);
     return *this;
-}
-
-void PageText::End_Line() {
-    bytes_ += "\r\n";
 }
 
 void PageText::Line(std::string_view utf8) {

@@ -21,10 +21,13 @@ class PageText {
     PageText& Text(std::string_view utf8);
     // Bytes already in Windows-1251 (and escaped where they came from the tables); plain ASCII markup
     // of the rows goes here too, sparing the check for other characters.
-    PageText& Encoded(std::string_view cp1251);
+    PageText& Encoded(std::string_view cp1251) {
+        bytes_ += cp1251;
+        return *this;
+    }
     PageText& Number(int64_t value);
     // Ends the current line.
-    void End_Line();
+    void End_Line() { bytes_ += "\r\n"; }
     // Room for `bytes` more, so a large page is not copied as it grows.
     void Reserve(std::size_t bytes) { bytes_.reserve(bytes_.size() + bytes); }
     // A whole line of markup.

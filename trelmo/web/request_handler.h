@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "trelmo/web/page_cache.h"
 #include "trelmo/web/static_file.h"
 #include "trelmo/web/tables_source.h"
 #include "trelmo/web/web_answer.h"
@@ -19,6 +20,8 @@ struct WebSite {
     const TablesSource& tables;
     // The folder's text files as last sent; copies of the site share them.
     std::shared_ptr<FolderTexts> texts = std::make_shared<FolderTexts>();
+    // The generated pages last sent, while the tables are as they were; copies share them.
+    std::shared_ptr<PageCache> pages = std::make_shared<PageCache>();
 };
 
 // `document` is the path of the request (before "?"), `query` the raw query text after "?",

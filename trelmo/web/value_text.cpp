@@ -20,21 +20,43 @@ bool Good(const Tables& tables, int32_t tag) {
 
 }  // namespace
 
-std::string Value_Text(const Tables& tables, const TSET4TMParams& entry, const TSET4TM& meter, int32_t t) {
+CellValue Cell_Value(const Tables& tables, const TSET4TMParams& entry, const TSET4TM& meter, int32_t t) {
+    using Kind = CellValue::Kind;
     if (!Good(tables, t)) {
         const int32_t alarm = meter.Alarm_Tag_OPC;
         const bool no_link = Has_Value(tables, alarm) && tables.Values[static_cast<std::size_t>(alarm)] == 1;
-        return no_link ? kNoLink : kNoData;
+        return {no_link ? Kind::no_link : Kind::no_data};
     }
     const auto index = static_cast<std::size_t>(t);
     switch (entry.vtDataType) {
         case kVtBstr:
-            return tables.StrValues[index];
+            return {Kind::text, 0, &tables.StrValues[index]};
         case kVtDate:
-            return platform::FormatDateTimeText(tables.Values[index]);
+            return {Kind::date, tables.Values[index]};
         default:
-            return platform::FormatFixed(tables.Values[index], 2);
+            return {Kind::number, tables.Values[index]};
     }
+}
+
+std::string Number_Text(double value) {
+    return platform::FormatFixed(value, 2);
+}
+
+std::string Value_Text(const Tables& tables, const TSET4TMParams& entry, const TSET4TM& meter, int32_t t) {
+    const CellValue value = Cell_Value(tables, entry, meter, t);
+    switch (value.kind) {
+        case CellValue::Kind::no_data:
+            return kNoData;
+        case CellValue::Kind::no_link:
+            return kNoLink;
+        case CellValue::Kind::text:
+            return *value.text;
+        case CellValue::Kind::date:
+            return platform::FormatDateTimeText(value.number);
+        case CellValue::Kind::number:
+            break;
+    }
+    return Number_Text(value.number);
 }
 
 }  // namespace trelmo

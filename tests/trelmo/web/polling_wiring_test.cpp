@@ -1,6 +1,7 @@
 // What the start and stop of polling do for the web interface and the hand-off files: the server
-// starts with UseWebServer and says in the error log why it could not; the hand-off timer writes
-// one full period after the start and not after the stop.
+// starts with UseWebServer, sends what the tables hold at each request and says in the error log
+// why it could not start; the hand-off timer writes one full period after the start and not after
+// the stop.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/codepage/cp1251.h"
 #include "tests/support/temp_dir.h"
 #include "tests/trelmo/app/polling_test_support.h"
 #include "tests/trelmo/web/http_client.h"
@@ -21,6 +23,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::Meter;
+using ::testing::Not;
 using testing::Ole;
 
 class PollingWiringTest : public ::testing::Test {
@@ -67,6 +70,23 @@ TEST_F(PollingWiringTest, WebServerServesTheTablesFromTheStartOfPolling) {
     // Polling stopped: the server goes on.
     control->Stop_Opros();
     EXPECT_EQ(client.Get("/config.php")->status, 200);
+}
+
+TEST_F(PollingWiringTest, APageAskedForAgainShowsWhatWasWrittenMeanwhile) {
+    Settings settings;
+    settings.UseWebServer = true;
+    settings.Port_WebServ = testsupport::Free_Port();
+    Start(settings);
+    testsupport::HttpClient client(settings.Port_WebServ);
+    // Psum's comment names its unit, watts or kilowatts as the settings say.
+    const std::string kilowatts = platform::Utf8ToCp1251("(кВт)");
+    const std::string watts = platform::Utf8ToCp1251("(Вт)");
+    ASSERT_FALSE(control->settings.P_S_Q_kVt);
+    EXPECT_THAT(client.Get("/titek.php")->body, HasSubstr(watts));
+    control->Change_Units(true);
+    const std::string again = client.Get("/titek.php")->body;
+    EXPECT_THAT(again, HasSubstr(kilowatts));
+    EXPECT_THAT(again, Not(HasSubstr(watts)));
 }
 
 TEST_F(PollingWiringTest, WebServerThatCannotStartIsOnlyLogged) {
