@@ -361,9 +361,12 @@ void PollingControl::Note_Handoff(const HandoffWrite& result) {
 }
 
 void PollingControl::Groups_Step(double now) {
+    const int32_t count = std::min(groups.Kol_Groups, static_cast<int32_t>(groups.Groups.size()) - 1);
+    // Without groups the tables stay as they are, and the pages kept for them stay valid.
+    if (count < 1)
+        return;
     // A group started marks its meters' "Opros_DEV" tags, which OPC clients read meanwhile.
     const auto lock = guard.Write();
-    const int32_t count = std::min(groups.Kol_Groups, static_cast<int32_t>(groups.Groups.size()) - 1);
     for (int32_t i = 1; i <= count; ++i)
         Group_Step(groups.Groups[Index(i)], tables, threads_, now);
 }
