@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/opc/generated_meters.h"
+#include "bench/opc/program_tables.h"
 #include "platform/clock/clock.h"
 #include "platform/numfmt/number_format.h"
 #include "tests/support/child_process.h"
@@ -116,8 +117,8 @@ class Subscriber {
 };
 
 // The program's tables and address space for kMeters meters of kParams parameters.
-struct Program {
-    Program() : root(clock) {
+struct Program : bench::ProgramTables<platform::SystemClock> {
+    Program() : ProgramTables(&Program::Load_List), root(clock) {
         auto built = std::make_shared<trelmo::Catalogue>();
         trelmo::Build_Catalogue(*built, true);
         catalogue = built;
@@ -136,18 +137,6 @@ struct Program {
                     round + static_cast<double>(p) / 100;
     }
 
-    platform::SystemClock clock;
-    trelmo::Tables tables;
-    trelmo::TablesGuard guard;
-    std::shared_ptr<const trelmo::Catalogue> catalogue;
-    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
-    trelmo::TagContext context{tables,
-                               guard,
-                               clock,
-                               [](const std::function<void()>& work) { work(); },
-                               [this] { return trelmo::PollingThreads(no_threads); },
-                               [this] { return catalogue; },
-                               &Program::Load_List};
     trelmo::sOPC root;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/opc/program_tables.h"
 #include "platform/clock/clock.h"
 #include "trelmo/model/catalogue.h"
 #include "trelmo/model/tables.h"
@@ -43,8 +44,8 @@ class BenchClock final : public platform::TimeSource {
     std::atomic<int64_t> elapsed_ms_{0};
 };
 
-struct BenchServer {
-    BenchServer(int tags, bool real_time) : clock(real_time), root(clock) {
+struct BenchServer : ProgramTables<BenchClock> {
+    BenchServer(int tags, bool real_time) : ProgramTables(Keep_Meter_List, real_time), root(clock) {
         catalogue = std::make_shared<trelmo::Catalogue>();
         trelmo::Bind_Tag_Handlers(root, context);
         root.OnInitAddressSpace = [this, tags] {
@@ -67,18 +68,6 @@ struct BenchServer {
             tables.Values[tag] = value;
     }
 
-    BenchClock clock;
-    trelmo::Tables tables;
-    trelmo::TablesGuard guard;
-    std::shared_ptr<const trelmo::Catalogue> catalogue;
-    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
-    trelmo::TagContext context{tables,
-                               guard,
-                               clock,
-                               [](const std::function<void()>& work) { work(); },
-                               [this] { return trelmo::PollingThreads(no_threads); },
-                               [this] { return catalogue; },
-                               [](trelmo::Tables&) {}};
     trelmo::sOPC root;
     trelmo::GroupTimer timer;
     trelmo::ServerContext server_context{root, timer, clock};

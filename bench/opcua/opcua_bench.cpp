@@ -30,6 +30,7 @@
 #include "bench/opc/bench_server.h"
 #include "bench/opc/da_client.h"
 #include "bench/opc/generated_meters.h"
+#include "bench/opc/program_tables.h"
 #include "tests/support/child_process.h"
 #include "tests/trelmo/web/loopback.h"
 #include "trelmo/model/tag_numbers.h"
@@ -145,8 +146,8 @@ Figures Run_Da(double seconds) {
 }
 
 // The miniature polling server the UA side serves: 125 meters of 77 parameters.
-struct UaSide {
-    UaSide() {
+struct UaSide : bench::ProgramTables<platform::SystemClock> {
+    UaSide() : ProgramTables(bench::Keep_Meter_List) {
         auto built = std::make_shared<trelmo::Catalogue>();
         trelmo::Build_Catalogue(*built, true);
         catalogue = built;
@@ -171,20 +172,8 @@ struct UaSide {
         }
     }
 
-    platform::SystemClock clock;
-    trelmo::Tables tables;
-    trelmo::TablesGuard guard;
-    std::shared_ptr<const trelmo::Catalogue> catalogue;
-    std::vector<std::unique_ptr<trelmo::TOpros_device>> no_threads;
     std::vector<std::size_t> changing;
     std::vector<std::string> ids;
-    trelmo::TagContext context{tables,
-                               guard,
-                               clock,
-                               [](const std::function<void()>& work) { work(); },
-                               [this] { return trelmo::PollingThreads(no_threads); },
-                               [this] { return catalogue; },
-                               [](trelmo::Tables&) {}};
 };
 
 Figures Run_Ua(const char* self, double seconds) {
